@@ -1,0 +1,10 @@
+#pragma once
+
+#include "game/MatchState.h"
+
+namespace game {
+
+// Pushes the bomb out of the player and, on the first tick of a contact, gives it an impulse.
+void ResolveBombContact(Actor& player);
+
+}  // namespace game

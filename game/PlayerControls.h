@@ -1,0 +1,21 @@
+// Keys into players' speeds and jumps. No held-key state is kept anywhere.
+#pragma once
+
+#include "game/MatchState.h"
+
+namespace game {
+
+inline constexpr Int16 ActionJump = 0;
+inline constexpr Int16 ActionLeft = 1;
+inline constexpr Int16 ActionRight = 2;
+
+inline constexpr Int16 KeyPressed = 0;
+inline constexpr Int16 KeyReleased = 1;
+
+void ApplyPlayerAction(Actor& player, Int16 action, Int16 phase);
+
+// The key table: arrows steer RightPlayer, A/D/W steer LeftPlayer when GameMode is 1.
+// Escape (27) is the window's; every other code does nothing.
+void PlayerKey(Int16 keyCode, Int16 phase);
+
+}  // namespace game

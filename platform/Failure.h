@@ -1,0 +1,48 @@
+// The one error report of the whole program.
+//
+// Every failure inside a service (a data file that is missing or unreadable, a 16-bit overflow in
+// the game's arithmetic, no display) is raised as a platform::Failure through Fail(). Nothing below
+// main() catches it: the program's entry point hands it to ReportFailure(), which names the file or
+// operation and the reason on stderr, shows a message box where a display is up, and gives the exit
+// status to end with.
+#pragma once
+
+#include <functional>
+#include <stdexcept>
+#include <string>
+
+namespace platform {
+
+enum class FailureKind {
+  DataFile,  // a picture or tune that is missing, empty, truncated or not of its format
+  Overflow,  // 16-bit checked arithmetic of the game
+  Display,   // no display, or the window could not be made
+  Script,    // the scripted runner: a malformed script line
+  Random,    // the scripted runner: RandomUnit() with no value queued
+};
+
+class Failure : public std::runtime_error {
+ public:
+  Failure(FailureKind kind, std::string subject, std::string reason);
+  FailureKind Kind() const { return kind_; }
+  const std::string& Subject() const { return subject_; }  // the file or the operation
+  const std::string& Reason() const { return reason_; }
+
+ private:
+  FailureKind kind_;
+  std::string subject_;
+  std::string reason_;
+};
+
+// Raises the failure. Never returns.
+[[noreturn]] void Fail(FailureKind kind, std::string subject, std::string reason);
+
+// Where a display is up the backend installs a sink that shows the message in a box.
+using MessageBoxSink = std::function<void(const std::string& title, const std::string& text)>;
+void SetMessageBoxSink(MessageBoxSink sink);
+
+// Writes "tamblix: <subject>: <reason>" to stderr, shows the message box if a sink is set, and
+// returns the exit status (1). Guarded against being re-entered while it runs.
+int ReportFailure(const Failure& failure);
+
+}  // namespace platform

@@ -1,0 +1,84 @@
+// A window of the game: the main window or one of its dialogs, with its widgets, its events and
+// (for the main window) a background with a drawing layer and a timer.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/DrawingLayer.h"
+#include "platform/Widgets.h"
+
+namespace platform {
+
+class Timer {
+ public:
+  std::int32_t Interval = 10;  // milliseconds between Timer events
+  bool Enabled = true;
+  std::function<void()> OnTimer;
+};
+
+class Form {
+ public:
+  Form(std::string name, std::string caption, int clientWidth, int clientHeight);
+  Form(const Form&) = delete;
+  Form& operator=(const Form&) = delete;
+
+  const std::string Name;     // "GameForm", "WinForm", "FormAbout"
+  const std::string Caption;  // the title
+  const int ClientWidth;
+  const int ClientHeight;
+  Colour BackColour;
+  bool Borderless = false;     // no title bar and no frame; not listed in the taskbar
+  PictureRef Icon;             // 32 x 32, for the main window
+
+  // Widgets are painted in the order they were added.
+  template <class W>
+  W& Add(std::string name) {
+    auto widget = std::make_unique<W>();
+    widget->Name = std::move(name);
+    W& ref = *widget;
+    widgets_.push_back(std::move(widget));
+    return ref;
+  }
+  const std::vector<std::unique_ptr<Widget>>& Widgets() const { return widgets_; }
+
+  // Background and drawing layer. Setting a background erases the layer.
+  DrawingLayer& Layer() { return layer_; }
+  void SetBackground(PictureRef background);
+  std::function<void(const Picture& background)> OnBackgroundSet;  // observers (the scripted runner)
+
+  Timer Timer1;
+
+  std::function<void()> OnLoad;
+  std::function<void(std::int16_t keyCode, int shift)> OnKeyDown;
+  std::function<void(std::int16_t keyCode, int shift)> OnKeyUp;
+
+  // The visible widget that takes the mouse at (x, y), the last one added first; null if none.
+  Widget* MouseTarget(int x, int y) const;
+  const Button* DefaultButton() const;
+  const Button* CancelButton() const;
+
+  // A dialog closes itself from its button; ShowModal returns once Closed() is true.
+  void Close() { closed_ = true; }
+  bool Closed() const { return closed_; }
+  void Reopen() { closed_ = false; }
+
+  // Background (or BackColour), the drawing layer, then every visible widget.
+  void Compose(Canvas& out);
+
+  // Grows whenever something that changes the composed picture may have changed; a backend
+  // compares it to repaint only when needed.
+  std::uint64_t Version() const;
+  void Touch() { ++touches_; }
+
+ private:
+  std::vector<std::unique_ptr<Widget>> widgets_;
+  DrawingLayer layer_;
+  bool closed_ = false;
+  std::uint64_t touches_ = 0;
+};
+
+}  // namespace platform

@@ -1,0 +1,36 @@
+// Captions: fonts found through fontconfig, rendered with SDL_ttf into coverage bitmaps.
+// Works without a display, so headless pictures show the same text as the window.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+struct FontSpec {
+  std::string Face = "Times New Roman";  // resolved to an installed metric-compatible face
+  double Points = 8.25;                   // at 96 pixels per inch: 18 pt is 24 pixels
+  bool Bold = false;
+  bool Italic = false;
+};
+
+// A caption rendered once: one coverage value (0..255) per pixel.
+struct TextBitmap {
+  int Width = 0;
+  int Height = 0;  // the font's line height
+  std::vector<std::uint8_t> Coverage;
+};
+
+// Renders UTF-8 text. Results are cached by font and text. A face that cannot be found or opened
+// raises a DataFile failure naming the face.
+std::shared_ptr<const TextBitmap> RenderText(const FontSpec& font, const std::string& utf8);
+
+// The font file fontconfig gives for the spec ("Times New Roman" bold italic -> LiberationSerif-BoldItalic.ttf).
+std::string FontFileFor(const FontSpec& font);
+
+// Pixel size of a point size at 96 pixels per inch.
+int PixelsForPoints(double points);
+
+}  // namespace platform

@@ -1,0 +1,116 @@
+// The widgets a form carries. Each is painted above the form's background and drawing layer, in
+// the order the form holds them, and only while its Visible flag is set.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "platform/DrawingLayer.h"
+#include "platform/Picture.h"
+#include "platform/Text.h"
+
+namespace platform {
+
+struct Colour {
+  std::uint8_t R = 0, G = 0, B = 0;
+  constexpr Pixel ToPixel() const { return (Pixel{R} << 16) | (Pixel{G} << 8) | Pixel{B}; }
+};
+
+class Widget {
+ public:
+  virtual ~Widget() = default;
+  std::string Name;  // "OnePlayerLabel", "ControlImage(2)" ...
+  int Left = 0, Top = 0, Width = 0, Height = 0;
+  bool Visible = true;
+
+  bool Contains(int x, int y) const { return x >= Left && x < Left + Width && y >= Top && y < Top + Height; }
+  virtual void Paint(Canvas& canvas) const = 0;
+  // Whether mouse events reach this widget (image hot spots and buttons do).
+  virtual bool TakesMouse() const { return false; }
+
+  // Grows when something other than the public fields changes what the widget paints (a new
+  // caption, a new picture, a press); the form folds it into its Version().
+  std::uint64_t Revision() const { return revision_; }
+
+ protected:
+  void Changed() { ++revision_; }
+
+ private:
+  std::uint64_t revision_ = 0;
+};
+
+// Transparent, left-aligned text. With AutoSize the box takes the size of the caption.
+class Label : public Widget {
+ public:
+  Colour ForeColour;
+  FontSpec Font;
+  bool AutoSize = false;
+
+  const std::string& Caption() const { return caption_; }
+  void SetCaption(std::string caption);  // re-measures when AutoSize
+  void Paint(Canvas& canvas) const override;
+
+ private:
+  std::string caption_;
+};
+
+// A circle or rectangle outline. A circle is a true circle whose diameter is the smaller side of
+// the box, centred in it; the border lies inside that circle.
+class Shape : public Widget {
+ public:
+  enum class Kind { Circle, Rectangle };
+  Kind ShapeKind = Kind::Rectangle;
+  int BorderWidth = 1;
+  Colour BorderColour;
+  void Paint(Canvas& canvas) const override;
+};
+
+// A straight line of the given width from (X1, Y1) to (X2, Y2).
+class Line : public Widget {
+ public:
+  int X1 = 0, Y1 = 0, X2 = 0, Y2 = 0;
+  int BorderWidth = 1;
+  Colour BorderColour;
+  void Paint(Canvas& canvas) const override;
+};
+
+// An image: without a picture it shows nothing (a hot spot); with AutoSize it takes the size of
+// the picture put into it. Click and MouseMove carry its Index.
+class ImageWidget : public Widget {
+ public:
+  int Index = 0;
+  bool AutoSize = false;
+  std::function<void(int index)> OnClick;
+  std::function<void(int index)> OnMouseMove;
+
+  const PictureRef& Picture() const { return picture_; }
+  void SetPicture(PictureRef picture);
+  void Paint(Canvas& canvas) const override;
+  bool TakesMouse() const override { return true; }
+
+ private:
+  PictureRef picture_;
+};
+
+// A command button in the graphical style, so its colour shows. Enter presses the default button
+// of a form and Escape its cancel button, as a click does.
+class Button : public Widget {
+ public:
+  std::string Caption;
+  Colour BackColour{128, 128, 128};
+  FontSpec Font;
+  bool Default = false;
+  bool Cancel = false;
+  bool Pressed = false;  // drawn sunken while the mouse holds it
+  std::function<void()> OnClick;
+
+  void Click() const {
+    if (OnClick) OnClick();
+  }
+  void Paint(Canvas& canvas) const override;
+  bool TakesMouse() const override { return true; }
+};
+
+}  // namespace platform

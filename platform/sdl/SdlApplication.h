@@ -1,0 +1,36 @@
+// The real backend on SDL2: the main window and its dialogs, the paced timer, keys by position,
+// modal loops, the message box of the error report, and the music player.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "platform/Random.h"
+#include "platform/Services.h"
+
+namespace platform {
+
+class SdlApplication : public Services {
+ public:
+  // Opens SDL's video. No display: a Display failure with a clear reason. Installs the message-box
+  // sink of the error report.
+  SdlApplication();
+  ~SdlApplication() override;
+
+  // Runs the main form: its Load event first, then the window shows centred on the screen and
+  // events are delivered until EndProgram or the close box. Returns the exit status (0).
+  int Run(Form& mainForm);
+
+  void ShowModal(Form& dialog, Form& owner) override;
+  float RandomUnit() override { return random_.Next(); }
+  MusicPlayer& Music() override;
+  void EndProgram() override;
+
+  struct Impl;
+
+ private:
+  std::unique_ptr<Impl> impl_;
+  UnitRandom random_;
+};
+
+}  // namespace platform

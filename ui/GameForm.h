@@ -1,0 +1,69 @@
+// The game's main window: the menu with its hover rings, the heads-up labels of a match, the
+// timer that drives the tick, the music, and the screen the match is drawn on.
+#pragma once
+
+#include <array>
+#include <memory>
+#include <string>
+
+#include "game/Host.h"
+#include "platform/Form.h"
+#include "platform/Services.h"
+
+namespace ui {
+
+class WinForm;
+
+class GameForm : public game::Host {
+ public:
+  explicit GameForm(platform::Services& services);
+  ~GameForm() override;
+
+  platform::Form& Window() { return form_; }
+  platform::Services& Services() { return services_; }
+
+  // The events of the window and its controls.
+  void Load();
+  void ControlImageClick(game::Int16 index);
+  void ControlImageMouseMove(game::Int16 index);
+  void KeyDown(game::Int16 keyCode, int shift);
+  void KeyUp(game::Int16 keyCode, int shift);
+  void Timer();
+
+  // The controls, by their names.
+  std::array<platform::ImageWidget*, 4> ControlImage{};
+  platform::Label* OnePlayerLabel = nullptr;
+  platform::Label* TwoPlayerLabel = nullptr;
+  platform::Label* AboutLabel = nullptr;
+  platform::Label* ExitLabel = nullptr;
+  platform::Shape* OnePlayerShape = nullptr;
+  platform::Shape* TwoPlayerShape = nullptr;
+  platform::Shape* AboutShape = nullptr;
+  platform::Shape* ExitShape = nullptr;
+  platform::Label* PlayerOneLiveLabel = nullptr;
+  platform::Label* PlayerTwoLiveLabel = nullptr;
+  platform::Label* TimerLabel = nullptr;
+  platform::ImageWidget* GetSizeImage = nullptr;
+
+  // game::Host
+  platform::PictureRef LoadPictureFile(const std::string& path) override;
+  float RandomUnit() override;
+  void LoadSpriteSet(game::SpriteSet& set, const std::string& baseName, game::Int16 count) override;
+  void ClearPlayfield() override;
+  void BlitPicture(const platform::PictureRef& picture, float x, float y, platform::RasterOp op) override;
+  void DrawActor(game::Actor& actor, game::Bool16 loop) override;
+  void SetCaption(game::HudLabel label, const std::string& caption) override;
+  game::Int32 TimerInterval() override;
+  void SetWinPicture(platform::PictureRef picture) override;
+  void ShowWinForm() override;
+
+ private:
+  void SwitchMusic(const std::string& name);
+  void ShowMenuScreen();
+
+  platform::Services& services_;
+  platform::Form form_;
+  std::unique_ptr<WinForm> winForm_;
+};
+
+}  // namespace ui
