@@ -62,11 +62,14 @@ class DrawingLayer {
     RasterOp Op;
   };
   void ApplyPending();
+  void RebuildBase();
 
   Canvas canvas_;
+  Canvas base_;  // the fill colour with the background over it: what Clear() goes back to
   PictureRef background_;
   Pixel fill_ = 0;
   bool resetPending_ = true;  // the canvas must first be reset to the background
+  bool canvasDrawn_ = false;  // blits have been applied to the canvas since its last reset
   std::vector<PendingBlit> pending_;
   std::uint64_t version_ = 1;
 };

@@ -32,7 +32,7 @@ class Form {
   const int ClientHeight;
   Colour BackColour;
   bool Borderless = false;     // no title bar and no frame; not listed in the taskbar
-  PictureRef Icon;             // 32 x 32, for the main window
+  PictureRef Icon;             // 32 x 32, for the main window; the top byte of each pixel is its opacity
 
   // Widgets are painted in the order they were added.
   template <class W>
@@ -79,6 +79,10 @@ class Form {
   DrawingLayer layer_;
   bool closed_ = false;
   std::uint64_t touches_ = 0;
+  std::uint64_t fillChanges_ = 0;  // layer versions that only followed BackColour, counted by it already
+  // What Version() last saw of the layer and the widgets, and the count it hands out.
+  mutable std::vector<std::uint64_t> seen_;
+  mutable std::uint64_t version_ = 1;
 };
 
 }  // namespace platform

@@ -34,6 +34,10 @@ class Widget {
   // caption, a new picture, a press); the form folds it into its Version().
   std::uint64_t Revision() const { return revision_; }
 
+  // A fingerprint of the public fields beyond the box that shape what the widget paints (colours,
+  // font, border, a button's Pressed); the form folds it into its Version() too.
+  virtual std::uint64_t Look() const { return 0; }
+
  protected:
   void Changed() { ++revision_; }
 
@@ -51,6 +55,7 @@ class Label : public Widget {
   const std::string& Caption() const { return caption_; }
   void SetCaption(std::string caption);  // re-measures when AutoSize
   void Paint(Canvas& canvas) const override;
+  std::uint64_t Look() const override;
 
  private:
   std::string caption_;
@@ -65,6 +70,7 @@ class Shape : public Widget {
   int BorderWidth = 1;
   Colour BorderColour;
   void Paint(Canvas& canvas) const override;
+  std::uint64_t Look() const override;
 };
 
 // A straight line of the given width from (X1, Y1) to (X2, Y2).
@@ -74,6 +80,7 @@ class Line : public Widget {
   int BorderWidth = 1;
   Colour BorderColour;
   void Paint(Canvas& canvas) const override;
+  std::uint64_t Look() const override;
 };
 
 // An image: without a picture it shows nothing (a hot spot); with AutoSize it takes the size of
@@ -88,6 +95,7 @@ class ImageWidget : public Widget {
   const PictureRef& Picture() const { return picture_; }
   void SetPicture(PictureRef picture);
   void Paint(Canvas& canvas) const override;
+  std::uint64_t Look() const override { return AutoSize ? 1 : 0; }
   bool TakesMouse() const override { return true; }
 
  private:
@@ -111,6 +119,7 @@ class Button : public Widget {
   }
   void Paint(Canvas& canvas) const override;
   bool TakesMouse() const override { return true; }
+  std::uint64_t Look() const override;
 };
 
 }  // namespace platform

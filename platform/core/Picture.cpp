@@ -1,0 +1,310 @@
+// Picture files: names found without regard to letter case, the bytes read once into memory, the
+// BMP and JPEG structure checked so that a cut-off or foreign file fails with a clear reason, then
+// decoded by SDL2_image into 0x00RRGGBB pixels.
+#include "platform/Picture.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <memory>
+#include <cstring>
+#include <string_view>
+
+#include "platform/Failure.h"
+
+namespace platform {
+
+namespace {
+
+constexpr int MaxSide = 16384;
+
+bool SameIgnoringAsciiCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    unsigned char x = static_cast<unsigned char>(a[i]);
+    unsigned char y = static_cast<unsigned char>(b[i]);
+    if (x >= 'A' && x <= 'Z') x = static_cast<unsigned char>(x - 'A' + 'a');
+    if (y >= 'A' && y <= 'Z') y = static_cast<unsigned char>(y - 'A' + 'a');
+    if (x != y) return false;
+  }
+  return true;
+}
+
+bool Exists(const std::string& path) {
+  struct stat st;
+  return ::stat(path.c_str(), &st) == 0;
+}
+
+// The resolved path, or empty with `error` set to why the lookup stopped: ENOENT when no entry
+// matches, or the errno of a folder that could not be searched.
+std::string Resolve(const std::string& path, int& error) {
+  error = ENOENT;
+  if (path.empty()) return {};
+  if (Exists(path)) {
+    error = 0;
+    return path;
+  }
+
+  std::string result;
+  std::size_t pos = 0;
+  if (path[0] == '/') {
+    result = "/";
+    pos = 1;
+  }
+  while (pos <= path.size()) {
+    std::size_t slash = path.find('/', pos);
+    if (slash == std::string::npos) slash = path.size();
+    const std::string component = path.substr(pos, slash - pos);
+    const bool last = slash == path.size();
+    pos = slash + 1;
+
+    if (component.empty()) {  // "a//b" or a trailing slash
+      if (last) break;
+      continue;
+    }
+    const std::string folder = result.empty() ? std::string(".") : result;
+    const std::string prefix = result.empty() || result.back() == '/' ? result : result + "/";
+
+    std::string found;
+    if (component == "." || component == ".." || Exists(prefix + component)) {
+      found = component;
+    } else {
+      DIR* dir = ::opendir(folder.c_str());
+      if (dir == nullptr) {
+        error = errno;
+        return {};
+      }
+      // Several names can differ only by case; take the smallest so the choice never depends
+      // on the order the folder lists them in.
+      while (const dirent* entry = ::readdir(dir)) {
+        const std::string_view name(entry->d_name);
+        if (SameIgnoringAsciiCase(name, component) && (found.empty() || name < found)) found = name;
+      }
+      ::closedir(dir);
+      if (found.empty()) {
+        // The folder itself may refuse the look-up of what is inside it.
+        if (::access(folder.c_str(), X_OK) != 0) error = errno;
+        return {};
+      }
+    }
+    result = prefix + found;
+    if (last) break;
+  }
+  error = 0;
+  return result;
+}
+
+std::string ErrnoText(int error) { return std::strerror(error); }
+
+std::vector<std::uint8_t> ReadWholeFile(const std::string& shownPath, const std::string& realPath) {
+  const int fd = ::open(realPath.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) Fail(FailureKind::DataFile, shownPath, "cannot be read: " + ErrnoText(errno));
+  std::vector<std::uint8_t> bytes;
+  struct stat st;
+  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
+    bytes.reserve(static_cast<std::size_t>(st.st_size));
+  }
+  std::uint8_t buffer[65536];
+  for (;;) {
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      const int error = errno;
+      ::close(fd);
+      Fail(FailureKind::DataFile, shownPath, "cannot be read: " + ErrnoText(error));
+    }
+    if (n == 0) break;
+    bytes.insert(bytes.end(), buffer, buffer + n);
+  }
+  ::close(fd);
+  return bytes;
+}
+
+std::uint32_t U16(const std::vector<std::uint8_t>& b, std::size_t at) {
+  return std::uint32_t{b[at]} | std::uint32_t{b[at + 1]} << 8;
+}
+std::uint32_t U32(const std::vector<std::uint8_t>& b, std::size_t at) {
+  return U16(b, at) | U16(b, at + 2) << 16;
+}
+
+std::string Truncated(std::uint64_t expected, std::size_t actual) {
+  return "truncated BMP (header says " + std::to_string(expected) + " bytes, file has " +
+         std::to_string(actual) + ")";
+}
+
+std::string SizeText(std::int64_t w, std::int64_t h) { return std::to_string(w) + " x " + std::to_string(h); }
+
+void CheckSides(const std::string& path, std::int64_t width, std::int64_t height) {
+  if (width < 1 || height < 1 || width > MaxSide || height > MaxSide) {
+    Fail(FailureKind::DataFile, path,
+         "picture size " + SizeText(width, height) + " is outside 1..16384 pixels a side");
+  }
+}
+
+// The headers of a Windows bitmap against the file's real size, before any decoder sees it.
+void CheckBmp(const std::string& path, const std::vector<std::uint8_t>& b) {
+  const std::size_t size = b.size();
+  if (size < 18) {
+    Fail(FailureKind::DataFile, path,
+         "truncated BMP (file has " + std::to_string(size) + " bytes, too few for its headers)");
+  }
+  const std::uint32_t fileSize = U32(b, 2);
+  const std::uint32_t pixelOffset = U32(b, 10);
+  const std::uint32_t infoSize = U32(b, 14);
+  if (fileSize > size) Fail(FailureKind::DataFile, path, Truncated(fileSize, size));
+  if (infoSize < 12) Fail(FailureKind::DataFile, path, "not a BMP picture (bad info header size " + std::to_string(infoSize) + ")");
+  if (14 + std::uint64_t{infoSize} > size) Fail(FailureKind::DataFile, path, Truncated(14 + std::uint64_t{infoSize}, size));
+  if (pixelOffset > size) Fail(FailureKind::DataFile, path, Truncated(pixelOffset, size));
+
+  std::int64_t width, height;
+  std::uint32_t bitCount, compression = 0, imageSize = 0;
+  if (infoSize == 12) {  // the old OS/2 core header
+    width = U16(b, 18);
+    height = static_cast<std::int16_t>(U16(b, 20));
+    bitCount = U16(b, 24);
+  } else {
+    if (size < 14 + 20) Fail(FailureKind::DataFile, path, Truncated(14 + 20, size));
+    width = static_cast<std::int32_t>(U32(b, 18));
+    height = static_cast<std::int32_t>(U32(b, 22));
+    bitCount = U16(b, 28);
+    compression = U32(b, 30);
+    imageSize = U32(b, 34);
+  }
+  CheckSides(path, width, height < 0 ? -height : height);
+
+  if (compression == 0 || compression == 3 || compression == 6) {  // plain rows or bit fields
+    if (bitCount != 1 && bitCount != 4 && bitCount != 8 && bitCount != 16 && bitCount != 24 && bitCount != 32) {
+      Fail(FailureKind::DataFile, path, "not a BMP picture (unsupported bit count " + std::to_string(bitCount) + ")");
+    }
+    const std::uint64_t stride = (static_cast<std::uint64_t>(width) * bitCount + 31) / 32 * 4;
+    const std::uint64_t rows = static_cast<std::uint64_t>(height < 0 ? -height : height);
+    const std::uint64_t needed = std::uint64_t{pixelOffset} + stride * rows;
+    if (needed > size) Fail(FailureKind::DataFile, path, Truncated(needed, size));
+  } else if (compression == 1 || compression == 2) {  // run-length coded
+    const std::uint64_t needed = std::uint64_t{pixelOffset} + imageSize;
+    if (needed > size) Fail(FailureKind::DataFile, path, Truncated(needed, size));
+  }
+}
+
+// SOI at the start and EOI at the end (zero padding after it is allowed), and the frame header's
+// size, read before decoding: the JPEG decoder accepts a cut-off file with no more than a warning.
+void CheckJpeg(const std::string& path, const std::vector<std::uint8_t>& b) {
+  std::size_t end = b.size();
+  while (end > 2 && b[end - 1] == 0) --end;
+  if (end < 4 || b[end - 2] != 0xFF || b[end - 1] != 0xD9) {
+    Fail(FailureKind::DataFile, path, "truncated JPEG (no end-of-image marker)");
+  }
+  // Walk the marker segments up to the first scan to find the frame header.
+  std::size_t at = 2;
+  while (at + 4 <= end) {
+    if (b[at] != 0xFF) return;  // not a marker: leave it to the decoder
+    const std::uint8_t marker = b[at + 1];
+    if (marker == 0xFF) {  // fill byte
+      ++at;
+      continue;
+    }
+    if (marker == 0xD8 || (marker >= 0xD0 && marker <= 0xD7) || marker == 0x01) {
+      at += 2;
+      continue;
+    }
+    if (marker == 0xDA || marker == 0xD9) return;  // scan data (or the end) without a frame header
+    const std::size_t segment = (std::size_t{b[at + 2]} << 8) | b[at + 3];  // big-endian, with itself
+    const bool frame = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+    if (frame && at + 9 <= end) {
+      const std::int64_t height = (std::int64_t{b[at + 5]} << 8) | b[at + 6];
+      const std::int64_t width = (std::int64_t{b[at + 7]} << 8) | b[at + 8];
+      CheckSides(path, width, height);
+      return;
+    }
+    if (segment < 2) return;
+    at += 2 + segment;
+  }
+}
+
+enum class Format { Bmp, Jpeg, Unknown };
+
+Format Sniff(const std::vector<std::uint8_t>& b) {
+  if (b.size() >= 2 && b[0] == 'B' && b[1] == 'M') return Format::Bmp;
+  if (b.size() >= 2 && b[0] == 0xFF && b[1] == 0xD8) return Format::Jpeg;
+  return Format::Unknown;
+}
+
+std::string NotAPicture(const std::string& path) {
+  const std::size_t dot = path.find_last_of('.');
+  const std::string ext = dot == std::string::npos ? "" : path.substr(dot + 1);
+  if (SameIgnoringAsciiCase(ext, "bmp")) return "not a BMP picture";
+  if (SameIgnoringAsciiCase(ext, "jpg") || SameIgnoringAsciiCase(ext, "jpeg")) return "not a JPEG picture";
+  return "not a BMP or JPEG picture";
+}
+
+struct SurfaceDeleter {
+  void operator()(SDL_Surface* s) const { SDL_FreeSurface(s); }
+};
+using SurfacePtr = std::unique_ptr<SDL_Surface, SurfaceDeleter>;
+
+std::string DecoderMessage() {
+  const char* message = SDL_GetError();
+  return message != nullptr && *message != '\0' ? std::string(message) : std::string("the decoder gave no reason");
+}
+
+}  // namespace
+
+std::string ResolvePathIgnoringCase(const std::string& path) {
+  int error = 0;
+  return Resolve(path, error);
+}
+
+PictureRef LoadPictureFile(const std::string& path) {
+  int error = 0;
+  const std::string real = Resolve(path, error);
+  if (real.empty()) {
+    if (error == ENOENT || error == ENOTDIR || error == 0) Fail(FailureKind::DataFile, path, "file not found");
+    Fail(FailureKind::DataFile, path, "cannot be read: " + ErrnoText(error));
+  }
+
+  const std::vector<std::uint8_t> bytes = ReadWholeFile(path, real);
+  if (bytes.empty()) Fail(FailureKind::DataFile, path, "file is empty");
+
+  if (bytes.size() > static_cast<std::size_t>(INT32_MAX)) Fail(FailureKind::DataFile, path, "file is too large for a picture");
+
+  const Format format = Sniff(bytes);
+  if (format == Format::Bmp) CheckBmp(path, bytes);
+  else if (format == Format::Jpeg) CheckJpeg(path, bytes);
+  else Fail(FailureKind::DataFile, path, NotAPicture(path));
+
+  SDL_ClearError();
+  SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
+  if (rw == nullptr) Fail(FailureKind::DataFile, path, "cannot be read: " + DecoderMessage());
+  // The format's own loader, so a damaged file gets the decoder's reason rather than "unsupported".
+  SurfacePtr decoded(format == Format::Bmp ? IMG_LoadBMP_RW(rw) : IMG_LoadJPG_RW(rw));
+  SDL_RWclose(rw);
+  if (!decoded) Fail(FailureKind::DataFile, path, (format == Format::Bmp ? "corrupt BMP: " : "corrupt JPEG: ") + DecoderMessage());
+  CheckSides(path, decoded->w, decoded->h);
+
+  SurfacePtr rgb(SDL_ConvertSurfaceFormat(decoded.get(), SDL_PIXELFORMAT_XRGB8888, 0));
+  if (!rgb) Fail(FailureKind::DataFile, path, "cannot convert its pixels: " + DecoderMessage());
+
+  auto picture = std::make_shared<Picture>();
+  picture->Width = rgb->w;
+  picture->Height = rgb->h;
+  picture->Path = path;
+  picture->Pixels.resize(static_cast<std::size_t>(rgb->w) * rgb->h);
+  if (SDL_MUSTLOCK(rgb.get())) SDL_LockSurface(rgb.get());
+  for (int y = 0; y < rgb->h; ++y) {
+    const auto* row = reinterpret_cast<const Pixel*>(static_cast<const std::uint8_t*>(rgb->pixels) +
+                                                     static_cast<std::size_t>(y) * rgb->pitch);
+    Pixel* out = picture->Pixels.data() + static_cast<std::size_t>(y) * rgb->w;
+    for (int x = 0; x < rgb->w; ++x) out[x] = row[x] & 0x00FFFFFFu;
+  }
+  if (SDL_MUSTLOCK(rgb.get())) SDL_UnlockSurface(rgb.get());
+  return picture;
+}
+
+}  // namespace platform

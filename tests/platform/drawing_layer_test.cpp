@@ -1,0 +1,176 @@
+// Blits with raster operations, clipping, and the drawing layer that records blits and applies
+// them only when its picture is asked for.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <memory>
+#include <random>
+
+#include "platform/DrawingLayer.h"
+
+using platform::BlitOnto;
+using platform::Canvas;
+using platform::DrawingLayer;
+using platform::Picture;
+using platform::PictureRef;
+using platform::Pixel;
+using platform::RasterOp;
+
+namespace {
+
+PictureRef MakePicture(int w, int h, Pixel base, Pixel step = 0) {
+  auto p = std::make_shared<Picture>();
+  p->Width = w;
+  p->Height = h;
+  for (int i = 0; i < w * h; ++i) p->Pixels.push_back((base + step * static_cast<Pixel>(i)) & 0xFFFFFF);
+  return p;
+}
+
+// Each pixel of the canvas as BlitOnto must leave it, worked out one pixel at a time.
+Canvas Expected(Canvas canvas, const Picture& p, long long x, long long y, RasterOp op) {
+  for (int cy = 0; cy < canvas.Height; ++cy) {
+    for (int cx = 0; cx < canvas.Width; ++cx) {
+      const long long sx = cx - x, sy = cy - y;
+      if (sx < 0 || sy < 0 || sx >= p.Width || sy >= p.Height) continue;
+      const Pixel s = p.At(int(sx), int(sy));
+      Pixel& d = canvas.At(cx, cy);
+      d = op == RasterOp::SrcCopy ? s : op == RasterOp::SrcAnd ? (d & s) : (d | s);
+    }
+  }
+  return canvas;
+}
+
+TEST(RasterOps, CombineEachPixelBitwise) {
+  // Values whose AND, OR and copy all differ.
+  Canvas canvas(1, 1, 0x0F0F0F);
+  const PictureRef p = MakePicture(1, 1, 0x3C3C3C);
+  struct Case {
+    RasterOp op;
+    Pixel result;
+  } cases[] = {{RasterOp::SrcCopy, 0x3C3C3C}, {RasterOp::SrcAnd, 0x0C0C0C}, {RasterOp::SrcPaint, 0x3F3F3F}};
+  for (const Case& c : cases) {
+    Canvas out = canvas;
+    BlitOnto(out, *p, 0, 0, c.op);
+    EXPECT_EQ(out.At(0, 0), c.result) << std::hex << static_cast<std::uint32_t>(c.op);
+  }
+}
+
+TEST(RasterOps, ClipOnEverySide) {
+  // A 4 x 3 picture of distinct pixels over a 6 x 5 canvas of distinct pixels.
+  Canvas canvas(6, 5);
+  for (int i = 0; i < 30; ++i) canvas.Pixels[static_cast<std::size_t>(i)] = 0x101010u * static_cast<Pixel>(i % 15) + 0x0A0B0Cu;
+  const PictureRef p = MakePicture(4, 3, 0x808182, 0x030507);
+  const long long big = std::numeric_limits<int>::max();
+  const long long small = std::numeric_limits<int>::min();
+  const long long positions[][2] = {
+      {1, 1},  {-2, 1}, {4, 1},  {1, -2}, {1, 3},  {-3, -2}, {5, 4},  {-4, 0}, {6, 0},
+      {0, -3}, {0, 5},  {-100, 2}, {2, 100}, {big, 0}, {0, big}, {small, 0}, {0, small}, {big - 2, big - 1},
+  };
+  for (RasterOp op : {RasterOp::SrcCopy, RasterOp::SrcAnd, RasterOp::SrcPaint}) {
+    for (const auto& pos : positions) {
+      Canvas out = canvas;
+      BlitOnto(out, *p, int(pos[0]), int(pos[1]), op);
+      EXPECT_EQ(out.Pixels, Expected(canvas, *p, pos[0], pos[1], op).Pixels) << pos[0] << "," << pos[1];
+    }
+  }
+}
+
+TEST(RasterOps, PositionsLandOnThePixelBelow) {
+  struct Case {
+    float v;
+    int pixel;
+  } cases[] = {{77.5f, 77}, {78.0f, 78}, {-0.5f, -1}, {-1.0f, -1}, {0.99999f, 0}, {1e20f, 1 << 30}, {-1e20f, -(1 << 30)}};
+  for (const Case& c : cases) EXPECT_EQ(platform::PixelFromPosition(c.v), c.pixel) << c.v;
+  EXPECT_LT(platform::PixelFromPosition(std::numeric_limits<float>::quiet_NaN()), -1000000);
+}
+
+class Layer : public ::testing::Test {
+ protected:
+  Layer() : background_(MakePicture(8, 6, 0x204060, 0x010101)) { layer_.SetBackground(background_); }
+  DrawingLayer layer_{8, 6};
+  PictureRef background_;
+};
+
+TEST_F(Layer, ComposedLazilyEqualsBlitsAppliedAtOnce) {
+  // Random blits of all three kinds, with clears in between and runs long enough to pass the
+  // point where waiting blits are applied early.
+  std::mt19937 rng(7);
+  Canvas eager(8, 6);
+  eager.Pixels = background_->Pixels;
+  const PictureRef pictures[] = {MakePicture(3, 2, 0x00F0F0, 0x111111), MakePicture(5, 5, 0xFF00FF, 0x000301),
+                                 MakePicture(1, 7, 0x0F0F0F)};
+  for (int step = 0; step < 600; ++step) {
+    const int what = static_cast<int>(rng() % 100);
+    if (what < 2) {
+      layer_.Clear();
+      eager.Pixels = background_->Pixels;
+    } else {
+      const PictureRef& p = pictures[rng() % 3];
+      const float x = static_cast<float>(static_cast<int>(rng() % 160) - 60) / 8.0f;
+      const float y = static_cast<float>(static_cast<int>(rng() % 160) - 60) / 8.0f;
+      const RasterOp op = what % 3 == 0 ? RasterOp::SrcCopy : what % 3 == 1 ? RasterOp::SrcAnd : RasterOp::SrcPaint;
+      layer_.Blit(p, x, y, op);
+      BlitOnto(eager, *p, platform::PixelFromPosition(x), platform::PixelFromPosition(y), op);
+    }
+    if (rng() % 50 == 0) {
+      ASSERT_EQ(layer_.Compose().Pixels, eager.Pixels) << "step " << step;
+    }
+  }
+  EXPECT_EQ(layer_.Compose().Pixels, eager.Pixels);
+
+  // A long run with nothing asked for in between: every blit counts, in its order.
+  DrawingLayer big(16, 16);
+  Canvas expected(16, 16);
+  for (int i = 0; i < 250; ++i) {
+    const PictureRef dot = MakePicture(1, 1, static_cast<Pixel>(rng()) & 0xFFFFFF);
+    const int x = i % 16, y = (i / 16 + i % 3) % 16;
+    const RasterOp op = i % 3 == 0 ? RasterOp::SrcCopy : i % 3 == 1 ? RasterOp::SrcAnd : RasterOp::SrcPaint;
+    big.Blit(dot, static_cast<float>(x), static_cast<float>(y), op);
+    BlitOnto(expected, *dot, x, y, op);
+  }
+  EXPECT_EQ(big.Compose().Pixels, expected.Pixels);
+}
+
+TEST_F(Layer, ClearAndNewBackgroundEraseTheLayer) {
+  const PictureRef dot = MakePicture(2, 2, 0xFFFFFF);
+  layer_.Blit(dot, 1, 1);
+  layer_.Compose();
+  layer_.Clear();
+  EXPECT_EQ(layer_.Compose().Pixels, background_->Pixels);
+
+  layer_.Blit(dot, 1, 1);
+  const PictureRef other = MakePicture(8, 6, 0x123456);
+  layer_.SetBackground(other);
+  EXPECT_EQ(layer_.Compose().Pixels, other->Pixels);
+
+  // A smaller background leaves the fill colour showing around it.
+  layer_.SetFillColour(0x0000FF);
+  layer_.SetBackground(MakePicture(2, 1, 0xABCDEF));
+  const Canvas& c = layer_.Compose();
+  EXPECT_EQ(c.At(1, 0), 0xABCDEFu);
+  EXPECT_EQ(c.At(2, 0), 0x0000FFu);
+  EXPECT_EQ(c.At(0, 1), 0x0000FFu);
+}
+
+TEST_F(Layer, VersionGrowsOnEveryChangeOnly) {
+  const PictureRef dot = MakePicture(2, 2, 0xFFFFFF);
+  auto grows = [&](auto&& change) {
+    const std::uint64_t before = layer_.Version();
+    change();
+    return layer_.Version() > before;
+  };
+  EXPECT_TRUE(grows([&] { layer_.Blit(dot, 0, 0); }));
+  EXPECT_FALSE(grows([&] { layer_.Compose(); }));
+  EXPECT_TRUE(grows([&] { layer_.Clear(); }));
+  EXPECT_FALSE(grows([&] { layer_.Clear(); }));           // nothing left to erase
+  EXPECT_FALSE(grows([&] { layer_.Blit(dot, 8, 0); }));   // wholly outside
+  EXPECT_FALSE(grows([&] { layer_.Blit(dot, -2, 3); }));
+  EXPECT_FALSE(grows([&] { layer_.Blit(nullptr, 0, 0); }));
+  EXPECT_TRUE(grows([&] { layer_.Blit(dot, -0.5f, 5); }));  // one pixel of it shows
+  EXPECT_TRUE(grows([&] { layer_.SetBackground(background_); }));
+  EXPECT_TRUE(grows([&] { layer_.SetFillColour(0x010203); }));
+  EXPECT_FALSE(grows([&] { layer_.SetFillColour(0x010203); }));
+}
+
+}  // namespace

@@ -1,0 +1,141 @@
+// A form: what it composes, which widget takes the mouse, its default and cancel buttons, and the
+// version a backend repaints by.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/Form.h"
+
+using platform::Canvas;
+using platform::Form;
+using platform::Picture;
+using platform::PictureRef;
+using platform::Pixel;
+
+namespace {
+
+PictureRef Flat(int w, int h, Pixel colour) {
+  auto p = std::make_shared<Picture>();
+  p->Width = w, p->Height = h, p->Path = "flat.bmp";
+  p->Pixels.assign(static_cast<std::size_t>(w) * h, colour);
+  return p;
+}
+
+class FormTest : public ::testing::Test {
+ protected:
+  FormTest() : form_("GameForm", "Tamblix", 40, 30) {
+    form_.BackColour = {0, 0, 255};
+    frame_ = &form_.Add<platform::Shape>("Shape1");
+    frame_->Left = 0, frame_->Top = 0, frame_->Width = 40, frame_->Height = 30, frame_->BorderWidth = 1;
+    frame_->BorderColour = {255, 255, 0};
+    hot_ = &form_.Add<platform::ImageWidget>("ControlImage(0)");
+    hot_->Left = 5, hot_->Top = 5, hot_->Width = 10, hot_->Height = 10;
+    over_ = &form_.Add<platform::ImageWidget>("ControlImage(1)");
+    over_->Left = 10, over_->Top = 10, over_->Width = 10, over_->Height = 10;
+    label_ = &form_.Add<platform::Label>("TimerLabel");
+    label_->Left = 22, label_->Top = 2, label_->AutoSize = true;
+    label_->SetCaption("0");
+    ok_ = &form_.Add<platform::Button>("WinButtonOK");
+    ok_->Left = 20, ok_->Top = 20, ok_->Width = 15, ok_->Height = 8, ok_->Default = ok_->Cancel = true;
+  }
+
+  Form form_;
+  platform::Shape* frame_;
+  platform::ImageWidget* hot_;
+  platform::ImageWidget* over_;
+  platform::Label* label_;
+  platform::Button* ok_;
+};
+
+TEST_F(FormTest, ComposesBackgroundThenLayerThenVisibleWidgets) {
+  Canvas out;
+  form_.Compose(out);
+  ASSERT_EQ(out.Width, 40);
+  ASSERT_EQ(out.Height, 30);
+  EXPECT_EQ(out.At(3, 3), 0x0000FFu);   // no background: the form's colour
+  EXPECT_EQ(out.At(0, 0), 0xFFFF00u);   // the frame above it
+
+  std::vector<std::string> seen;
+  form_.OnBackgroundSet = [&](const Picture& p) { seen.push_back(p.Path); };
+  form_.SetBackground(Flat(40, 30, 0x336699));
+  EXPECT_EQ(seen, std::vector<std::string>{"flat.bmp"});
+  form_.Layer().Blit(Flat(2, 2, 0x00FF00), -1, -1);  // under the frame's corner
+  form_.Layer().Blit(Flat(2, 2, 0xFF00FF), 3, 3);
+  form_.Compose(out);
+  EXPECT_EQ(out.At(2, 2), 0x336699u);
+  EXPECT_EQ(out.At(3, 3), 0xFF00FFu);
+  EXPECT_EQ(out.At(0, 0), 0xFFFF00u);  // widgets lie above the layer
+
+  frame_->Visible = false;
+  form_.Compose(out);
+  EXPECT_EQ(out.At(0, 0), 0x00FF00u);
+
+  form_.SetBackground(Flat(40, 30, 0x445566));  // a new background erases the layer
+  form_.Compose(out);
+  EXPECT_EQ(out.At(3, 3), 0x445566u);
+}
+
+TEST_F(FormTest, MouseGoesToTheTopmostVisibleWidgetThatTakesIt) {
+  struct Case {
+    int x, y;
+    platform::Widget* target;
+  } cases[] = {
+      {6, 6, hot_}, {12, 12, over_}, {16, 16, over_}, {1, 1, nullptr},  // the frame and label take no mouse
+      {24, 4, nullptr}, {21, 21, ok_}, {39, 29, nullptr}, {-1, 5, nullptr},
+  };
+  for (const Case& c : cases) EXPECT_EQ(form_.MouseTarget(c.x, c.y), c.target) << c.x << "," << c.y;
+  over_->Visible = false;
+  EXPECT_EQ(form_.MouseTarget(12, 12), hot_);
+}
+
+TEST_F(FormTest, DefaultAndCancelButtonsAreTheVisibleOnes) {
+  EXPECT_EQ(form_.DefaultButton(), ok_);
+  EXPECT_EQ(form_.CancelButton(), ok_);
+  auto& other = form_.Add<platform::Button>("CommandOK");
+  other.Cancel = true;
+  ok_->Visible = false;
+  EXPECT_EQ(form_.DefaultButton(), nullptr);
+  EXPECT_EQ(form_.CancelButton(), &other);
+}
+
+TEST_F(FormTest, VersionChangesWhenThePictureMayChangeAndOnlyThen) {
+  const PictureRef dot = Flat(2, 2, 0xFFFFFF);
+  struct Case {
+    const char* what;
+    std::function<void()> change;
+    bool grows;
+  } cases[] = {
+      {"nothing", [] {}, false},
+      {"compose", [&] { Canvas c; form_.Compose(c); }, false},
+      {"a new caption", [&] { label_->SetCaption("10"); }, true},
+      {"the same caption", [&] { label_->SetCaption("10"); }, false},
+      {"a blit", [&] { form_.Layer().Blit(dot, 3, 3); }, true},
+      {"a blit off the window", [&] { form_.Layer().Blit(dot, 50, 3); }, false},
+      {"clearing", [&] { form_.Layer().Clear(); }, true},
+      {"hiding", [&] { hot_->Visible = false; }, true},
+      {"hiding again", [&] { hot_->Visible = false; }, false},
+      {"a hidden widget moves", [&] { hot_->Left = 7; }, false},
+      {"showing", [&] { hot_->Visible = true; }, true},
+      {"moving", [&] { over_->Top = 11; }, true},
+      {"resizing", [&] { over_->Width = 9; }, true},
+      {"a colour", [&] { label_->ForeColour = {1, 2, 3}; }, true},
+      {"a press", [&] { ok_->Pressed = true; }, true},
+      {"a picture", [&] { over_->SetPicture(dot); }, true},
+      {"the form's colour", [&] { form_.BackColour = {9, 9, 9}; }, true},
+      {"a touch", [&] { form_.Touch(); }, true},
+      {"a background", [&] { form_.SetBackground(dot); }, true},
+  };
+  std::uint64_t version = form_.Version();
+  for (const Case& c : cases) {
+    c.change();
+    const std::uint64_t now = form_.Version();
+    if (c.grows) EXPECT_GT(now, version) << c.what;
+    else EXPECT_EQ(now, version) << c.what;
+    version = now;
+  }
+}
+
+}  // namespace

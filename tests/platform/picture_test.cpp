@@ -1,0 +1,279 @@
+// Picture files: names matched without regard to case, every way a file can be bad, and the
+// pixels that a small BMP and JPEG decode to.
+#include <SDL.h>
+#include <SDL_image.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/Failure.h"
+#include "platform/Picture.h"
+
+namespace fs = std::filesystem;
+using platform::FailureKind;
+using platform::Pixel;
+
+namespace {
+
+using Bytes = std::vector<char>;
+
+class PictureFiles : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/tamblix-picture-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    dir_ = pattern;
+  }
+  void TearDown() override {
+    std::error_code ignored;
+    fs::permissions(dir_, fs::perms::owner_all, fs::perm_options::add, ignored);
+    for (auto& entry : fs::recursive_directory_iterator(dir_, ignored)) {
+      fs::permissions(entry.path(), fs::perms::owner_all, fs::perm_options::add, ignored);
+    }
+    fs::remove_all(dir_, ignored);
+  }
+
+  std::string Path(const std::string& name) const { return dir_ + "/" + name; }
+
+  void Write(const std::string& name, const Bytes& bytes) const {
+    fs::create_directories(fs::path(Path(name)).parent_path());
+    std::ofstream(Path(name), std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  }
+
+  Bytes Read(const std::string& name) const {
+    std::ifstream in(Path(name), std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(in), {});
+  }
+
+  // A 24-bit surface whose pixel (x, y) is colour(x, y), saved in the given format.
+  void Save(const std::string& name, int w, int h, const std::function<Pixel(int, int)>& colour, bool jpeg) const {
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 24, SDL_PIXELFORMAT_RGB24);
+    ASSERT_NE(s, nullptr);
+    for (int y = 0; y < h; ++y) {
+      auto* row = static_cast<std::uint8_t*>(s->pixels) + y * s->pitch;
+      for (int x = 0; x < w; ++x) {
+        const Pixel p = colour(x, y);
+        row[3 * x] = p >> 16 & 0xFF;
+        row[3 * x + 1] = p >> 8 & 0xFF;
+        row[3 * x + 2] = p & 0xFF;
+      }
+    }
+    fs::create_directories(fs::path(Path(name)).parent_path());
+    const int rc = jpeg ? IMG_SaveJPG(s, Path(name).c_str(), 100) : SDL_SaveBMP(s, Path(name).c_str());
+    SDL_FreeSurface(s);
+    ASSERT_EQ(rc, 0) << SDL_GetError();
+  }
+
+  // The failure LoadPictureFile raises for `path`; fails the test when it raises none.
+  static platform::Failure LoadFailure(const std::string& path) {
+    try {
+      platform::LoadPictureFile(path);
+    } catch (const platform::Failure& f) {
+      return f;
+    }
+    ADD_FAILURE() << path << " loaded without a failure";
+    return platform::Failure(FailureKind::DataFile, "", "");
+  }
+
+  std::string dir_;
+};
+
+// Four flat quadrants of 16 x 16 (a whole colour block for JPEG's subsampled chroma).
+Pixel Quadrants(int x, int y) {
+  static const Pixel colours[] = {0xFF0000, 0x00FF00, 0x0000FF, 0xFFFFFF};
+  return colours[(x % 32 >= 16 ? 1 : 0) + (y % 32 >= 16 ? 2 : 0)];
+}
+
+TEST_F(PictureFiles, NamesAreFoundWithoutRegardToCase) {
+  Write("Data/menu.jpg", {'x'});
+  Write("Data/Sub/Char10000T.bmp", {'x'});
+  const std::string menu = Path("Data/menu.jpg");
+  struct Case {
+    std::string asked, expected;
+  } cases[] = {
+      {"Data/menu.jpg", menu},
+      {"Data/Menu.jpg", menu},
+      {"Data/MENU.JPG", menu},
+      {"DATA/mEnU.jPg", menu},
+      {"data/sub/char10000t.BMP", Path("Data/Sub/Char10000T.bmp")},
+      {"Data//Menu.jpg", Path("Data/menu.jpg")},
+      {"Data/./MENU.jpg", Path("Data/./menu.jpg")},
+      {"Data/Fback.jpg", ""},
+      {"Nothing/menu.jpg", ""},
+      {"Data/menu.jpg/x", ""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(platform::ResolvePathIgnoringCase(Path(c.asked)), c.expected) << c.asked;
+  }
+  EXPECT_EQ(platform::ResolvePathIgnoringCase(""), "");
+}
+
+TEST_F(PictureFiles, AnExactMatchWinsOverOtherCases) {
+  Write("Data/menu.jpg", {'a'});
+  Write("Data/Menu.jpg", {'b'});
+  Write("Data/MENU.jpg", {'c'});
+  EXPECT_EQ(platform::ResolvePathIgnoringCase(Path("Data/Menu.jpg")), Path("Data/Menu.jpg"));
+  EXPECT_EQ(platform::ResolvePathIgnoringCase(Path("Data/MENU.jpg")), Path("Data/MENU.jpg"));
+  // No exact match: the choice does not depend on the folder's order.
+  EXPECT_EQ(platform::ResolvePathIgnoringCase(Path("Data/menu.JPG")), Path("Data/MENU.jpg"));
+}
+
+TEST_F(PictureFiles, RelativeNamesResolveAgainstTheCurrentFolder) {
+  Write("Data/menu.jpg", {'x'});
+  const fs::path before = fs::current_path();
+  fs::current_path(dir_);
+  const std::string resolved = platform::ResolvePathIgnoringCase("data/Menu.JPG");
+  fs::current_path(before);
+  EXPECT_EQ(resolved, "Data/menu.jpg");
+}
+
+TEST_F(PictureFiles, BmpDecodesToItsPixels) {
+  Save("q.bmp", 35, 33, Quadrants, false);  // odd sizes: rows padded to four bytes
+  const platform::PictureRef picture = platform::LoadPictureFile(Path("Q.BMP"));
+  ASSERT_EQ(picture->Width, 35);
+  ASSERT_EQ(picture->Height, 33);
+  EXPECT_EQ(picture->Path, Path("Q.BMP"));  // as asked, not as found
+  for (int y = 0; y < 33; ++y) {
+    for (int x = 0; x < 35; ++x) ASSERT_EQ(picture->At(x, y), Quadrants(x, y)) << x << "," << y;
+  }
+}
+
+TEST_F(PictureFiles, PalettedAndMonochromeBmpDecode) {
+  // A 1-bit mask as paint programs write it: 3 x 2, white, black, white / black, white, black.
+  const std::uint8_t mono[] = {
+      'B', 'M', 70, 0, 0, 0, 0, 0, 0, 0, 62, 0, 0, 0,                           // file header
+      40, 0, 0, 0, 3, 0, 0, 0, 2, 0, 0, 0, 1, 0, 1, 0, 0, 0, 0, 0, 8, 0, 0, 0,  // info header
+      0, 0, 0, 0, 0, 0, 0, 0, 2, 0, 0, 0, 0, 0, 0, 0,                           //
+      0, 0, 0, 0, 255, 255, 255, 0,                                             // palette
+      0x40, 0, 0, 0,                                                            // bottom row: 010
+      0xA0, 0, 0, 0,                                                            // top row: 101
+  };
+  Write("m.bmp", Bytes(std::begin(mono), std::end(mono)));
+  const platform::PictureRef p = platform::LoadPictureFile(Path("m.bmp"));
+  ASSERT_EQ(p->Width, 3);
+  ASSERT_EQ(p->Height, 2);
+  EXPECT_EQ(p->Pixels, (std::vector<Pixel>{0xFFFFFF, 0, 0xFFFFFF, 0, 0xFFFFFF, 0}));
+}
+
+TEST_F(PictureFiles, JpegDecodesToItsPixels) {
+  Save("q.jpg", 32, 32, Quadrants, true);
+  const platform::PictureRef picture = platform::LoadPictureFile(Path("Q.jpg"));
+  ASSERT_EQ(picture->Width, 32);
+  ASSERT_EQ(picture->Height, 32);
+  // Lossy, and the decoder smooths colour across block edges, but inside each flat quadrant the
+  // colour comes back close; the top byte stays 0.
+  for (int y = 0; y < 32; ++y) {
+    for (int x = 0; x < 32; ++x) {
+      ASSERT_EQ(picture->At(x, y) >> 24, 0u);
+      if (x % 16 < 3 || x % 16 > 12 || y % 16 < 3 || y % 16 > 12) continue;
+      const Pixel got = picture->At(x, y), want = Quadrants(x, y);
+      for (int shift : {16, 8, 0}) {
+        ASSERT_NEAR(int(got >> shift & 0xFF), int(want >> shift & 0xFF), 24) << x << "," << y;
+      }
+    }
+  }
+}
+
+TEST_F(PictureFiles, EveryBadFileIsADataFileFailureNamingPathAndReason) {
+  Save("good.bmp", 16, 16, Quadrants, false);  // 16 x 16 x 3 bytes of pixels after 54 of headers
+  Save("good.jpg", 32, 32, Quadrants, true);
+  const Bytes bmp = Read("good.bmp");
+  const Bytes jpg = Read("good.jpg");
+
+  Bytes shortPixels = bmp;  // headers intact, the last rows cut off
+  shortPixels.resize(bmp.size() - 100);
+  Bytes bmpSizeLies = shortPixels;  // and the file size in the header fixed to match
+  const auto n = static_cast<std::uint32_t>(bmpSizeLies.size());
+  for (int i = 0; i < 4; ++i) bmpSizeLies[2 + i] = static_cast<char>(n >> (8 * i));
+  Bytes badInfo = bmp;  // no known info header
+  badInfo[14] = 7;
+  Bytes huge = bmp;  // 20000 pixels wide
+  huge[18] = static_cast<char>(20000 & 0xFF);
+  huge[19] = static_cast<char>(20000 >> 8);
+  Bytes cutJpeg(jpg.begin(), jpg.begin() + static_cast<long>(jpg.size() * 2 / 3));
+  Bytes garbledJpeg = {'\xFF', '\xD8', '\xFF', '\xDB', '\x00', '\x03', '\x11', '\x22', '\x33', '\xFF', '\xD9'};
+  Bytes scanGarbage = jpg;  // a frame header that claims zero lines
+  for (std::size_t i = 2; i + 8 < scanGarbage.size(); ++i) {
+    if (scanGarbage[i] == '\xFF' && scanGarbage[i + 1] == '\xC0') {
+      scanGarbage[i + 5] = scanGarbage[i + 6] = 0;
+      break;
+    }
+  }
+
+  struct Case {
+    std::string name;
+    Bytes bytes;
+    std::string reason;  // what the reason must contain
+  } cases[] = {
+      {"empty.bmp", {}, "file is empty"},
+      {"cut.bmp", Bytes(bmp.begin(), bmp.begin() + 10), "truncated BMP (file has 10 bytes"},
+      {"short.bmp", shortPixels, "truncated BMP (header says " + std::to_string(bmp.size()) + " bytes, file has " +
+                                     std::to_string(shortPixels.size()) + ")"},
+      {"sizelies.bmp", bmpSizeLies, "truncated BMP (header says " + std::to_string(bmp.size()) + " bytes"},
+      {"info.bmp", badInfo, "not a BMP picture"},
+      {"huge.bmp", huge, "20000 x 16 is outside 1..16384"},
+      {"text.bmp", {'h', 'e', 'l', 'l', 'o'}, "not a BMP picture"},
+      {"text.jpg", {'h', 'e', 'l', 'l', 'o'}, "not a JPEG picture"},
+      {"png.bmp", {'\x89', 'P', 'N', 'G', '\r', '\n', '\x1A', '\n'}, "not a BMP picture"},
+      {"cut.jpg", cutJpeg, "truncated JPEG (no end-of-image marker)"},
+      {"garbled.jpg", garbledJpeg, "corrupt JPEG: "},
+      {"lines.jpg", scanGarbage, "outside 1..16384"},
+  };
+  for (const Case& c : cases) {
+    Write(c.name, c.bytes);
+    const platform::Failure f = LoadFailure(Path(c.name));
+    EXPECT_EQ(f.Kind(), FailureKind::DataFile) << c.name;
+    EXPECT_EQ(f.Subject(), Path(c.name));
+    EXPECT_NE(f.Reason().find(c.reason), std::string::npos) << c.name << ": " << f.Reason();
+    EXPECT_NE(std::string(f.what()).find(Path(c.name)), std::string::npos) << f.what();
+  }
+
+  // Zero padding after the end-of-image marker is no truncation.
+  Bytes padded = jpg;
+  padded.insert(padded.end(), 16, '\0');
+  Write("padded.jpg", padded);
+  EXPECT_EQ(platform::LoadPictureFile(Path("padded.jpg"))->Width, 32);
+}
+
+TEST_F(PictureFiles, MissingAndUnreadableFilesSayWhy) {
+  Write("Data/a.bmp", {'B', 'M'});
+  fs::create_directories(Path("Data/folder.bmp"));
+  struct Case {
+    std::string name, reason;
+  } cases[] = {
+      {"Data/missing.bmp", "file not found"},
+      {"NoFolder/a.bmp", "file not found"},
+      {"Data/a.bmp/b.bmp", "file not found"},
+      {"Data/Folder.BMP", "cannot be read: Is a directory"},
+  };
+  for (const Case& c : cases) {
+    const platform::Failure f = LoadFailure(Path(c.name));
+    EXPECT_EQ(f.Kind(), FailureKind::DataFile);
+    EXPECT_EQ(f.Subject(), Path(c.name));
+    EXPECT_EQ(f.Reason(), c.reason) << c.name;
+  }
+}
+
+TEST_F(PictureFiles, UnreadableFolderAndFileSayWhy) {
+  if (geteuid() == 0) GTEST_SKIP() << "permissions do not stop root from reading";
+  Save("Locked/a.bmp", 4, 4, Quadrants, false);
+  Save("Closed/b.bmp", 4, 4, Quadrants, false);
+  Save("c.bmp", 4, 4, Quadrants, false);
+  chmod(Path("Locked").c_str(), 0);              // cannot be listed nor entered
+  chmod(Path("Closed").c_str(), S_IRUSR);        // listed, but not entered
+  chmod(Path("c.bmp").c_str(), 0);               // the file itself
+  for (const std::string name : {"Locked/A.bmp", "Locked/a.bmp", "Closed/b.bmp", "Closed/B.bmp", "c.bmp", "C.bmp"}) {
+    const platform::Failure f = LoadFailure(Path(name));
+    EXPECT_EQ(f.Kind(), FailureKind::DataFile);
+    EXPECT_EQ(f.Reason(), "cannot be read: Permission denied") << name;
+  }
+}
+
+}  // namespace
