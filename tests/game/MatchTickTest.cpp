@@ -1,0 +1,301 @@
+// The tick and the explosion check: what is drawn and in which order, the explosion phase, the
+// time-out, the winner dialog and the failures the tick's arithmetic can raise.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <utility>
+#include <vector>
+
+#include "FakeHost.h"
+#include "game/MatchTick.h"
+
+namespace gametest {
+namespace {
+
+using namespace game;
+
+struct ExplosionCase {
+  const char* Name;
+  double RallyTime;
+  Int16 Bounces;
+  Int16 BombX, BombY;
+  Int16 RightX, RightY;
+  Int16 LeftX, LeftY;
+  // after
+  bool WantExplosion;
+  bool WantRightLoses;
+  bool WantLeftLoses;
+};
+void PrintTo(const ExplosionCase& c, std::ostream* os) { *os << c.Name; }
+
+class CheckExplosionTable : public GameTest, public ::testing::WithParamInterface<ExplosionCase> {};
+
+TEST_P(CheckExplosionTable, TakesTheLivesOnTheBombsSide) {
+  const ExplosionCase& c = GetParam();
+  RallyTime = c.RallyTime;
+  ExplosionFrames = 7;
+  ExplosionTick = 8;
+  Bomb.Bounces = c.Bounces;
+  Bomb.X = c.BombX;
+  Bomb.Y = c.BombY;
+  Bomb.VX = -3.5f;
+  Bomb.VY = 12.0f;
+  Bomb.Frame = 3;
+  Bomb.AnimDirection = 1;
+  RightPlayer.X = c.RightX;
+  RightPlayer.Y = c.RightY;
+  LeftPlayer.X = c.LeftX;
+  LeftPlayer.Y = c.LeftY;
+
+  GameSnapshot want = Snapshot();
+  if (c.WantExplosion) {
+    want.ExplosionFrames = 7;  // the explosion set's frame count
+    want.ExplosionTick = 0;
+    want.RallyTime = 0.0;
+    want.Bomb.ActiveSet = 1;
+    want.Bomb.AnimDirection = 0;
+    want.Bomb.Frame = 0;
+    want.Bomb.Bounces = 0;
+  }
+  if (c.WantRightLoses) --want.Right.Lives;
+  if (c.WantLeftLoses) --want.Left.Lives;
+  CheckExplosion();
+  EXPECT_EQ(Snapshot(), want);  // position and speed of the bomb among the rest
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CheckExplosionTable,
+    ::testing::Values(
+        ExplosionCase{"NotYet", 9.96, 2, 500, 410, 500, 400, 100, 400, false, false, false},
+        ExplosionCase{"ThirdHitLeft", 1.0, 3, 100, 410, 500, 400, 100, 400, true, false, true},
+        ExplosionCase{"ThirdHitRight", 1.0, 3, 500, 410, 500, 400, 100, 400, true, true, false},
+        ExplosionCase{"ThirdHitBothOnTheLeft", 1.0, 3, 100, 410, 200, 400, 100, 400, true, true, true},
+        ExplosionCase{"ThirdHitIgnoresHeight", 5.0, 3, 500, 100, 500, 400, 100, 400, true, true, false},
+        ExplosionCase{"BombOnTheNetLine", 1.0, 3, 315, 410, 500, 400, 100, 400, true, false, false},
+        ExplosionCase{"PlayerOnTheLineBombLeft", 1.0, 3, 200, 410, 315, 400, 100, 400, true, false, true},
+        ExplosionCase{"PlayerOnTheLineBombRight", 1.0, 3, 400, 410, 500, 400, 315, 400, true, true, false},
+        ExplosionCase{"TimeOutAtExactlyTen", 10.0, 0, 500, 330, 500, 400, 100, 400, true, true, false},
+        // After a time-out the blast reaches less than 225 below the bomb's centre.
+        ExplosionCase{"TimeOut225BelowKeeps", 10.04, 0, 500, 175, 500, 400, 100, 400, true, false, false},
+        ExplosionCase{"TimeOut224BelowLoses", 10.04, 0, 500, 176, 500, 400, 100, 400, true, true, false},
+        ExplosionCase{"TimeOutPlayerAboveLoses", 10.04, 0, 100, 300, 500, 400, 100, 160, true, false, true},
+        ExplosionCase{"TimeOutWithThirdHitUsesHeight", 10.04, 3, 500, 175, 500, 400, 100, 400, true, false, false}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+// A match in play: past any explosion phase, the bomb about to serve over the right player.
+class TickTest : public GameTest {
+ protected:
+  void StartPlay(Int16 gameMode, float bombSide = 0.25f) {
+    host.Randoms = {bombSide};
+    ResetMatch();
+    InMatch = 1;
+    GameMode = gameMode;
+    ExplosionFrames = 7;
+    ExplosionTick = 8;
+    host.Calls.clear();
+  }
+  std::vector<std::string> Drawing() const {
+    const std::string net = "blit " + DataFolder + "Net.bmp 310 300 copy";
+    return {"clear", net, "draw RightPlayer noloop", "draw LeftPlayer noloop", "draw Bomb loop"};
+  }
+};
+
+TEST_F(TickTest, OnTheMenuATickDoesNothing) {
+  StartPlay(0);
+  InMatch = 0;
+  const GameSnapshot before = Snapshot();
+  MatchTick();
+  EXPECT_TRUE(host.Calls.empty());
+  EXPECT_EQ(Snapshot(), before);
+}
+
+TEST_F(TickTest, PlayTickDrawsTheOldStateThenMovesAndReadsTheIntervalAnew) {
+  StartPlay(1);
+  RallyTime = 1.0;
+  host.Interval = 20;
+  MatchTick();
+  std::vector<std::string> want = Drawing();
+  want.insert(want.end(), {"caption PlayerOneLive 15", "caption PlayerTwoLive 15", "caption Timer 10"});
+  EXPECT_EQ(host.Calls, want);
+  // The serve happened in this tick's step; the clock gained 20 x 4 ms.
+  EXPECT_EQ(Bomb.Y, 310);
+  EXPECT_EQ(Bomb.VY, -22.0f);
+  EXPECT_EQ(RallyTime, 0.08 + 1.0);
+}
+
+TEST_F(TickTest, FirstTickOfTheProgramIsAOneTickExplosionPhase) {
+  host.Randoms = {0.25f, 0.75f};
+  ResetMatch();  // the menu's item: ExplosionTick and ExplosionFrames are still both 0
+  InMatch = 1;
+  GameMode = 0;
+  host.Calls.clear();
+  GameSnapshot want = Snapshot();
+  want.Bomb.X = 100;  // the second ResetRally chose the other side
+  want.ExplosionTick = 1;
+
+  MatchTick();
+  std::vector<std::string> calls = Drawing();
+  calls.insert(calls.end(), {"caption PlayerOneLive 15", "caption PlayerTwoLive 15", "caption Timer 11", "random"});
+  EXPECT_EQ(host.Calls, calls);
+  EXPECT_EQ(Snapshot(), want);
+
+  MatchTick();  // play begins
+  EXPECT_EQ(host.Caption(HudLabel::Timer), "11");
+  EXPECT_EQ(RallyTime, 0.04);
+  EXPECT_EQ(LeftPlayer.Landed, False16);  // the computer jumped at the bomb above it
+}
+
+TEST_F(TickTest, ExplosionPhaseLastsEightTicksAndPlacesTheNextRallyOnTheLast) {
+  StartPlay(1);
+  Bomb.X = 100;  // about to hit the floor for the third time, on the left
+  Bomb.Y = 405;
+  Bomb.VY = 5.0f;
+  Bomb.Bounces = 2;
+  LeftPlayer.X = 200;
+
+  MatchTick();  // tick E
+  EXPECT_EQ(LeftPlayer.Lives, 14);
+  EXPECT_EQ(RightPlayer.Lives, 15);
+  EXPECT_EQ(ExplosionTick, 0);
+  EXPECT_EQ(ExplosionFrames, 7);
+  EXPECT_EQ(RallyTime, 0.04);
+
+  const GameSnapshot frozen = Snapshot();
+  host.Randoms = {0.75f};
+  for (int tick = 1; tick <= 8; ++tick) {
+    SCOPED_TRACE(tick);
+    host.Calls.clear();
+    MatchTick();
+    EXPECT_EQ(host.Caption(HudLabel::Timer), "10");
+    EXPECT_EQ(host.Caption(HudLabel::PlayerOneLive), "14");
+    EXPECT_EQ(ExplosionTick, tick);
+    EXPECT_EQ(host.CallsStartingWith("random").size(), tick == 8 ? 1u : 0u);
+    if (tick < 8) {
+      GameSnapshot still = frozen;
+      still.ExplosionTick = static_cast<Int16>(tick);
+      EXPECT_EQ(Snapshot(), still);  // nothing moves, the clock stands
+    }
+  }
+  // The last tick placed the next rally, after drawing: the bomb has its flight set back and
+  // keeps the speed it exploded with.
+  EXPECT_EQ(Bomb.X, 100);
+  EXPECT_EQ(Bomb.Y, 330);
+  EXPECT_EQ(Bomb.ActiveSet, 0);
+  EXPECT_EQ(Bomb.VY, frozen.Bomb.VY);
+  EXPECT_EQ(LeftPlayer.X, 100);
+  EXPECT_EQ(RallyTime, 0.04);
+
+  MatchTick();  // E+9: play again
+  EXPECT_EQ(ExplosionTick, 8);
+  EXPECT_EQ(RallyTime, 0.08);
+}
+
+// The bomb rests on the latched right player, so the rally can only end by time-out.
+class TimeOutTest : public TickTest, public ::testing::WithParamInterface<std::pair<double, int>> {};
+
+TEST_P(TimeOutTest, FiresOnThePlayTickThatSeesTwoHundredFiftyOneSteps) {
+  const auto [startClock, firingTick] = GetParam();
+  StartPlay(1);
+  RallyTime = startClock;
+  RightPlayer.Touching = True16;
+  for (int tick = 1; tick < firingTick; ++tick) {
+    MatchTick();
+    ASSERT_EQ(ExplosionTick, 8) << "exploded early, on play tick " << tick;
+  }
+  EXPECT_EQ(host.Caption(HudLabel::Timer), "1");
+  MatchTick();
+  EXPECT_EQ(host.Caption(HudLabel::Timer), "0");
+  EXPECT_EQ(ExplosionTick, 0);
+  // The bomb rests 90 above the right player's centre: within reach of the blast.
+  EXPECT_EQ(RightPlayer.Lives, 14);
+  EXPECT_EQ(LeftPlayer.Lives, 15);
+}
+
+// A new match starts its clock at 0; a rally after an explosion at 0.04.
+INSTANTIATE_TEST_SUITE_P(Clocks, TimeOutTest,
+                         ::testing::Values(std::make_pair(0.0, 252), std::make_pair(0.04, 251)));
+
+struct WinnerCase {
+  Int16 RightLives, LeftLives;
+  std::vector<std::string> Pictures;  // loaded and set, in order
+};
+void PrintTo(const WinnerCase& c, std::ostream* os) {
+  *os << "lives right " << c.RightLives << " left " << c.LeftLives;
+}
+
+class WinnerTest : public TickTest, public ::testing::WithParamInterface<WinnerCase> {};
+
+TEST_P(WinnerTest, ShowsTheResultThenPlaysTheNewMatchInTheSameTick) {
+  const WinnerCase& c = GetParam();
+  StartPlay(1);
+  RightPlayer.Lives = c.RightLives;
+  LeftPlayer.Lives = c.LeftLives;
+  RallyTime = 3.0;
+  host.Interval = 20;          // the dialog's OK sets it back to 10
+  host.Randoms = {0.25f};      // ResetMatch: the bomb over the right player
+  MatchTick();
+
+  std::vector<std::string> want;
+  for (const auto& name : c.Pictures) {
+    want.push_back("load " + DataFolder + name);
+    want.push_back("winpicture " + DataFolder + name);
+  }
+  want.insert(want.end(), {"winform", "random"});
+  const auto& calls = host.Calls;
+  ASSERT_GE(calls.size(), 8u);
+  EXPECT_EQ(std::vector<std::string>(calls.begin() + 8, calls.end()), want);
+  EXPECT_EQ(host.Caption(HudLabel::PlayerTwoLive), std::to_string(c.RightLives));  // drawn before
+  EXPECT_EQ(RightPlayer.Lives, 15);
+  EXPECT_EQ(LeftPlayer.Lives, 15);
+  EXPECT_EQ(RallyTime, 0.04);
+  EXPECT_EQ(Bomb.Y, 310);  // the new match's serve, in this very tick
+  EXPECT_EQ(Bomb.VY, -22.0f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Results, WinnerTest,
+                         ::testing::Values(WinnerCase{0, 4, {"Ewin.jpg"}}, WinnerCase{7, 0, {"Gwin.jpg"}},
+                                           WinnerCase{0, 0, {"Ewin.jpg", "Gwin.jpg", "Nwin.jpg"}},
+                                           WinnerCase{-1, 3, {"Ewin.jpg"}}));
+
+struct OverflowCase {
+  const char* Name;
+  std::function<void(FakeHost&)> Setup;
+};
+void PrintTo(const OverflowCase& c, std::ostream* os) { *os << c.Name; }
+
+class TickOverflowTest : public TickTest, public ::testing::WithParamInterface<OverflowCase> {};
+
+TEST_P(TickOverflowTest, RaisesAnOverflowFailure) {
+  StartPlay(1);
+  GetParam().Setup(host);
+  try {
+    MatchTick();
+    FAIL() << "no failure raised";
+  } catch (const platform::Failure& failure) {
+    EXPECT_EQ(failure.Kind(), platform::FailureKind::Overflow);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TickOverflowTest,
+    ::testing::Values(OverflowCase{"BombFallsOutOfRange",
+                                   [](FakeHost&) {
+                                     Bomb.Y = -32760;
+                                     Bomb.VY = -9.0f;
+                                   }},
+                      OverflowCase{"BouncesPastTheLimit",
+                                   [](FakeHost&) {
+                                     Bomb.Y = 405;
+                                     Bomb.VY = 5.0f;
+                                     Bomb.Bounces = 32767;
+                                   }},
+                      OverflowCase{"ExplosionTickPastTheLimit",
+                                   [](FakeHost& host) {
+                                     ExplosionTick = ExplosionFrames = 32767;
+                                     host.Randoms = {0.5f};
+                                   }},
+                      OverflowCase{"IntervalProduct", [](FakeHost& host) { host.Interval = 0x20000000; }}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+}  // namespace
+}  // namespace gametest
