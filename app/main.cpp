@@ -1,0 +1,17 @@
+// Tamblix: the game in its window.
+#include <memory>
+
+#include "game/MatchState.h"
+#include "platform/Failure.h"
+#include "platform/sdl/SdlApplication.h"
+#include "ui/GameForm.h"
+
+int main(int /*argc*/, char** /*argv*/) {
+  try {
+    platform::SdlApplication application;
+    ui::GameForm gameForm(application);
+    return application.Run(gameForm.Window());
+  } catch (const platform::Failure& failure) {
+    return platform::ReportFailure(failure);
+  }
+}

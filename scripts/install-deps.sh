@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# Installs the Debian packages Tamblix needs that are not there yet. Safe to run again.
+#   scripts/install-deps.sh          what building and playing need
+#   scripts/install-deps.sh --test   also what the tests, benchmarks and window tests need
+set -euo pipefail
+
+packages=(
+  g++ make cmake pkg-config
+  libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev libfontconfig-dev
+  fonts-liberation2 timgm6mb-soundfont
+  libcairo2-dev
+)
+if [[ "${1:-}" == "--test" ]]; then
+  packages+=(libgtest-dev libbenchmark-dev xvfb xauth xdotool x11-utils imagemagick clang libclang-rt-14-dev valgrind)
+fi
+
+missing=()
+for p in "${packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
+    missing+=("$p")
+  fi
+done
+[[ ${#missing[@]} -eq 0 ]] && exit 0
+
+sudo=()
+if [[ $(id -u) -ne 0 ]]; then sudo=(sudo); fi
+echo "Installing: ${missing[*]}"
+"${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -qq
+"${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"

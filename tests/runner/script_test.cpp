@@ -1,0 +1,82 @@
+#include <gtest/gtest.h>
+
+#include "platform/Failure.h"
+#include "runner/Script.h"
+
+namespace {
+
+using runner::CommandKind;
+using runner::ParseLine;
+
+TEST(ScriptParse, BlankAndCommentLinesGiveNothing) {
+  for (const char* line : {"", "   ", "\t", "# a note", "  # indented note", "\r"}) {
+    EXPECT_FALSE(ParseLine(line, 1).has_value()) << "'" << line << "'";
+  }
+}
+
+TEST(ScriptParse, CommandsAndTheirValues) {
+  auto random = ParseLine("random 0.25 0.75 0.5", 1);
+  ASSERT_TRUE(random);
+  EXPECT_EQ(random->Kind, CommandKind::Random);
+  EXPECT_EQ(random->Values, (std::vector<float>{0.25f, 0.75f, 0.5f}));
+
+  // Values are rounded to the nearest 32-bit float.
+  auto rounded = ParseLine("random 0.1", 1);
+  EXPECT_EQ(rounded->Values.front(), 0.1f);
+
+  EXPECT_EQ(ParseLine("tick", 1)->Number, 1);
+  EXPECT_EQ(ParseLine("tick 250", 1)->Number, 250);
+  EXPECT_EQ(ParseLine("click 3", 1)->Number, 3);
+  EXPECT_EQ(ParseLine("keyup 39", 1)->Kind, CommandKind::KeyUp);
+  EXPECT_EQ(ParseLine("keydown 27\r", 1)->Number, 27);
+  EXPECT_EQ(ParseLine("shot out/menu.PNG", 1)->File, "out/menu.PNG");
+
+  auto speed = ParseLine("set Bomb.VX -0.3", 1);
+  EXPECT_EQ(speed->Target, runner::Variable::ActorVX);
+  EXPECT_EQ(speed->Actor, runner::ActorName::Bomb);
+  EXPECT_EQ(speed->FloatValue, static_cast<double>(-0.3f));
+
+  auto clock = ParseLine("set RallyTime 9.999999999999963", 1);
+  EXPECT_EQ(clock->FloatValue, 9.999999999999963);
+
+  auto lives = ParseLine("set LeftPlayer.Lives -32768", 1);
+  EXPECT_EQ(lives->IntegerValue, -32768);
+  EXPECT_EQ(ParseLine("set AiIdleTicks 2147483647", 1)->IntegerValue, 2147483647);
+}
+
+struct BadLine {
+  const char* Line;
+  const char* Reason;  // a word the message must contain
+};
+
+class ScriptParseRejects : public ::testing::TestWithParam<BadLine> {};
+
+TEST_P(ScriptParseRejects, NamesTheLineAndTheReason) {
+  try {
+    ParseLine(GetParam().Line, 17);
+    FAIL() << "accepted: " << GetParam().Line;
+  } catch (const platform::Failure& failure) {
+    EXPECT_EQ(failure.Kind(), platform::FailureKind::Script);
+    EXPECT_NE(failure.Subject().find("17"), std::string::npos);
+    EXPECT_NE(failure.Reason().find(GetParam().Reason), std::string::npos) << failure.Reason();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, ScriptParseRejects,
+    ::testing::Values(BadLine{"jump", "unknown command"}, BadLine{"Tick 1", "unknown command"},
+                      BadLine{"tick 1 2", "tick [N]"}, BadLine{"tick -1", "out of range"},
+                      BadLine{"tick 1x", "not a whole number"}, BadLine{"click", "click N"},
+                      BadLine{"click 4", "out of range"}, BadLine{"move -1", "out of range"},
+                      BadLine{"keydown 32768", "out of range"}, BadLine{"keydown 99999999999999999999", "out of range"},
+                      BadLine{"random", "at least one"}, BadLine{"random 1", "[0, 1)"},
+                      BadLine{"random -0.1", "[0, 1)"}, BadLine{"random 0.99999999", "[0, 1)"},
+                      BadLine{"random nan", "not a decimal"}, BadLine{"random 0.5,0.2", "not a decimal"},
+                      BadLine{"set Bomb.X 32768", "out of range"}, BadLine{"set Bomb.X 1.5", "not a whole number"},
+                      BadLine{"set Bomb.Colour 1", "unknown variable"}, BadLine{"set Ball.X 1", "unknown variable"},
+                      BadLine{"set Lives 1", "unknown variable"}, BadLine{"set RallyTime", "set NAME VALUE"},
+                      BadLine{"set RallyTime inf", "not a decimal"}, BadLine{"set Bomb.VX 1e39", "32-bit float"},
+                      BadLine{"set AiIdleTicks 2147483648", "out of range"}, BadLine{"ui now", "expected 'ui'"},
+                      BadLine{"shot menu.jpg", ".bmp or .png"}));
+
+}  // namespace

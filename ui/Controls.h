@@ -1,0 +1,50 @@
+// Small helpers that place the controls of the game's windows as their tables give them.
+#pragma once
+
+#include <string>
+
+#include "platform/Form.h"
+
+namespace ui {
+
+inline platform::FontSpec TimesFont(double points, bool bold, bool italic) {
+  platform::FontSpec font;
+  font.Face = "Times New Roman";
+  font.Points = points;
+  font.Bold = bold;
+  font.Italic = italic;
+  return font;
+}
+
+template <class W>
+W& Place(platform::Form& form, const std::string& name, int left, int top, int width, int height) {
+  W& widget = form.Add<W>(name);
+  widget.Left = left;
+  widget.Top = top;
+  widget.Width = width;
+  widget.Height = height;
+  return widget;
+}
+
+inline platform::Label& AddLabel(platform::Form& form, const std::string& name, int left, int top, int width,
+                                 int height, const std::string& caption, platform::Colour colour,
+                                 const platform::FontSpec& font, bool autoSize) {
+  auto& label = Place<platform::Label>(form, name, left, top, width, height);
+  label.ForeColour = colour;
+  label.Font = font;
+  label.AutoSize = autoSize;
+  label.SetCaption(caption);
+  return label;
+}
+
+inline platform::Shape& AddOutline(platform::Form& form, const std::string& name, platform::Shape::Kind kind,
+                                   int left, int top, int width, int height, int borderWidth,
+                                   platform::Colour colour) {
+  auto& shape = Place<platform::Shape>(form, name, left, top, width, height);
+  shape.ShapeKind = kind;
+  shape.BorderWidth = borderWidth;
+  shape.BorderColour = colour;
+  return shape;
+}
+
+}  // namespace ui
