@@ -59,6 +59,7 @@ class Label : public Widget {
 
  private:
   std::string caption_;
+  std::uint64_t measuredLook_ = 0;  // Look() when the caption was last measured; 0 for never
 };
 
 // A circle or rectangle outline. A circle is a true circle whose diameter is the smaller side of

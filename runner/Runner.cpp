@@ -26,6 +26,11 @@ void AppendFloat(std::string& out, float v) {
     out += '0';
     return;
   }
+  // Whole numbers below 10^9 print as %.9g prints them, and most speeds in a match are whole.
+  if (std::fabs(v) < 1e9f && std::nearbyint(v) == v) {
+    AppendInt(out, static_cast<std::int64_t>(v));
+    return;
+  }
   char text[48];
   const auto result = std::to_chars(text, text + sizeof text, v, std::chars_format::general, 9);
   out.append(text, result.ptr);

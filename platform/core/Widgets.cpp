@@ -107,12 +107,16 @@ Area Inset(Area a, std::int64_t by) { return {a.X0 + by, a.Y0 + by, a.X1 - by, a
 void Label::SetCaption(std::string caption) {
   const bool differs = caption != caption_;
   if (differs) caption_ = std::move(caption);
-  // Measured even for the same caption, so a label made AutoSize (or given its font) after its
-  // caption was set still takes its size.
+  // Measured again for the same caption only when the label was made AutoSize or given another
+  // font since it was last measured; the tick sets the same captions a hundred times a second.
   if (AutoSize) {
-    const auto text = RenderText(Font, caption_);
-    Width = text->Width;
-    Height = text->Height;
+    const std::uint64_t look = Look();
+    if (differs || look != measuredLook_) {
+      const auto text = RenderText(Font, caption_);
+      Width = text->Width;
+      Height = text->Height;
+      measuredLook_ = look;
+    }
   }
   if (differs) Changed();
 }

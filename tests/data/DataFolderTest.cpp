@@ -1,0 +1,154 @@
+// The shipped Data folder: exactly the files the game opens, each of the format its name says,
+// and pictures that fit where the game puts them and keep its captions readable.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <set>
+
+#include "tests/data/DataFiles.h"
+
+namespace datatest {
+namespace {
+
+TEST(DataFolder, HoldsExactlyTheFilesTheGameOpens) {
+  const std::vector<std::string> names = GameFileNames();
+  ASSERT_EQ(names.size(), 66u);
+  const std::set<std::string> expected(names.begin(), names.end());
+  std::set<std::string> found;
+  ASSERT_TRUE(std::filesystem::is_directory("Data")) << "run the tests from the project root";
+  for (const auto& entry : std::filesystem::directory_iterator("Data")) {
+    if (entry.is_regular_file()) found.insert(entry.path().filename().string());
+  }
+  for (const std::string& name : expected) {
+    EXPECT_TRUE(found.count(name)) << "missing Data/" << name;
+  }
+  // An extra file, "Menu.jpg" beside "menu.jpg" say, would make the game's case-blind lookup
+  // ambiguous.
+  for (const std::string& name : found) {
+    EXPECT_TRUE(expected.count(name)) << "Data/" << name << " is not a file the game opens";
+  }
+}
+
+std::uint32_t Le32(const std::vector<std::uint8_t>& b, std::size_t at) {
+  return b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) | (static_cast<std::uint32_t>(b[at + 3]) << 24);
+}
+
+TEST(DataFolder, EachFileIsOfTheFormatItsNameSays) {
+  for (const std::string& name : GameFileNames()) {
+    SCOPED_TRACE(name);
+    const std::vector<std::uint8_t> bytes = ReadBytes(DataPath(name));
+    ASSERT_GT(bytes.size(), 54u);
+    const std::string extension = name.substr(name.size() - 4);
+    if (extension == ".bmp") {
+      // An uncompressed 24-bit Windows bitmap with the common 40-byte header.
+      ASSERT_EQ(bytes[0], 'B');
+      ASSERT_EQ(bytes[1], 'M');
+      EXPECT_EQ(Le32(bytes, 2), bytes.size());
+      EXPECT_EQ(Le32(bytes, 14), 40u);
+      EXPECT_EQ(bytes[28] | (bytes[29] << 8), 24);
+      EXPECT_EQ(Le32(bytes, 30), 0u);
+      const Picture picture = LoadPicture(DataPath(name));
+      ASSERT_GT(picture.Width, 0) << picture.Error;
+      EXPECT_EQ(static_cast<std::uint32_t>(picture.Width), Le32(bytes, 18));
+      EXPECT_EQ(static_cast<std::uint32_t>(picture.Height), Le32(bytes, 22));
+      const std::uint32_t row = (static_cast<std::uint32_t>(picture.Width) * 3 + 3) / 4 * 4;
+      EXPECT_EQ(bytes.size(), 54u + row * static_cast<std::uint32_t>(picture.Height));
+    } else if (extension == ".jpg") {
+      ASSERT_EQ(bytes[0], 0xFF);
+      ASSERT_EQ(bytes[1], 0xD8);
+      ASSERT_EQ(bytes[2], 0xFF);
+      EXPECT_EQ(bytes[bytes.size() - 2], 0xFF);
+      EXPECT_EQ(bytes[bytes.size() - 1], 0xD9);
+      const Picture picture = LoadPicture(DataPath(name));
+      EXPECT_GT(picture.Width, 0) << picture.Error;
+    } else {
+      ASSERT_EQ(extension, ".mid");
+      EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + 4), "MThd");  // the chunks: TunesTest
+    }
+  }
+}
+
+TEST(DataFolder, PicturesFitWhereTheGameShowsThem) {
+  for (const char* name : {"menu.jpg", "Fback.jpg"}) {
+    const Picture background = LoadPicture(DataPath(name));
+    EXPECT_EQ(background.Width, 640) << name;
+    EXPECT_EQ(background.Height, 480) << name;
+  }
+  // The net is copied with its top-left corner at (310, 300): centred on the net line x = 315
+  // and reaching down to the floor line y = 450.
+  const Picture net = LoadPicture(DataPath("Net.bmp"));
+  EXPECT_EQ(net.Width, 10);
+  EXPECT_EQ(300 + net.Height, 450);
+  // The winner picture sits at (33, 24) in a 546 x 213 dialog framed 3 pixels in, left of the
+  // heading at x 243 and the OK button at x 240.
+  for (const char* name : {"Ewin.jpg", "Gwin.jpg", "Nwin.jpg"}) {
+    SCOPED_TRACE(name);
+    const Picture win = LoadPicture(DataPath(name));
+    ASSERT_GT(win.Width, 0) << win.Error;
+    EXPECT_LE(33 + win.Width, 240);
+    EXPECT_LE(24 + win.Height, 213 - 6);
+    EXPECT_GE(win.Width, 120);
+    EXPECT_GE(win.Height, 120);
+  }
+}
+
+// The share of pixels in the box whose contrast with `colour` is at least `ratio`.
+double ReadableShare(const Picture& p, int x0, int y0, int w, int h, std::uint32_t colour, double ratio) {
+  int good = 0;
+  for (int y = y0; y < y0 + h; ++y) {
+    for (int x = x0; x < x0 + w; ++x) good += Contrast(Luminance(p.At(x, y)), Luminance(colour)) >= ratio;
+  }
+  return static_cast<double>(good) / (w * h);
+}
+
+struct TextPlace {
+  const char* What;
+  int X, Y;       // the label's top-left corner
+  int W, H;       // where its letters fall
+  std::uint32_t Colour;
+};
+
+TEST(DataFolder, MenuCaptionsAndHoverRingsStandOut) {
+  const Picture menu = LoadPicture(DataPath("menu.jpg"));
+  ASSERT_EQ(menu.Width, 640) << menu.Error;
+  const TextPlace captions[] = {
+      {"ОДИН ИГРОК", 234, 63, 150, 24, 0xFFFFFF},
+      {"ДВА ИГРОКА", 234, 135, 150, 24, 0x404040},
+      {"ОБ ИГРЕ", 234, 216, 115, 27, 0x0000FF},
+      {"ВЫХОД", 246, 309, 110, 32, 0xFFFF00},
+  };
+  for (const TextPlace& c : captions) {
+    EXPECT_GE(ReadableShare(menu, c.X, c.Y + 4, c.W, c.H, c.Colour, 3.0), 0.97) << c.What;
+  }
+  // Each light green ring (a circle 73 across, 3 pixels wide) must show against what lies under it.
+  const double rings[][2] = {{153 + 36.5, 24 + 38}, {156 + 36.5, 102 + 38}, {159 + 36.5, 180 + 38}, {162 + 36.5, 267 + 38}};
+  for (const auto& ring : rings) {
+    int good = 0;
+    const int samples = 360;
+    for (int i = 0; i < samples; ++i) {
+      const double a = i * 2 * 3.14159265358979 / samples;
+      const int x = static_cast<int>(std::lround(ring[0] + std::cos(a) * 35));
+      const int y = static_cast<int>(std::lround(ring[1] + std::sin(a) * 35));
+      good += Contrast(Luminance(menu.At(x, y)), Luminance(0x80FF80)) >= 2.5;
+    }
+    EXPECT_GE(good, samples * 95 / 100) << "ring at " << ring[0] << ", " << ring[1];
+  }
+}
+
+TEST(DataFolder, HeadsUpNumbersStayReadableOnThePlayfield) {
+  const Picture field = LoadPicture(DataPath("Fback.jpg"));
+  ASSERT_EQ(field.Width, 640) << field.Error;
+  // Times New Roman bold 24 pt: two digits about 32 pixels wide, their ink some 8 to 30 pixels
+  // below the label's top.
+  const TextPlace numbers[] = {
+      {"left lives", 39, 12, 34, 24, 0xFFFF80},
+      {"rally clock", 285, 27, 34, 24, 0xFF0000},
+      {"right lives", 531, 12, 34, 24, 0x80FF80},
+  };
+  for (const TextPlace& n : numbers) {
+    EXPECT_GE(ReadableShare(field, n.X, n.Y + 6, n.W, n.H, n.Colour, 3.0), 0.97) << n.What;
+  }
+}
+
+}  // namespace
+}  // namespace datatest

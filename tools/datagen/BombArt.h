@@ -1,0 +1,35 @@
+// The bomb (a dark blue-grey ball with a riveted band, a brass cap, a fuse and a spark), its
+// explosion, and the window icon drawn from the same bomb.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "tools/datagen/Raster.h"
+
+namespace datagen {
+
+constexpr int kBombFrames = 10;
+constexpr int kBombFrameSize = 140;  // square: the fuse points every way during the spin
+constexpr int kExplosionFrames = 7;
+constexpr int kExplosionFrameSize = 150;
+
+// Draws the bomb centred at (x, y): body radius 40 * scale, the fuse turned `turn` degrees
+// clockwise from straight up; `flicker` picks the spark's shape (any whole number).
+void DrawBomb(cairo_t* cr, double x, double y, double scale, double turn, int flicker, double minLine = 0);
+
+// Frame k of the spin: the fuse, band and rivets turned 36 degrees further clockwise per frame,
+// so the frames run forward when the bomb rolls to the right and backward when it rolls left.
+SpriteFrame BombFrame(int frame);
+
+// Frame k of the explosion: a white flash, the fireball, fire turning to smoke, and smoke
+// drifting away.
+SpriteFrame ExplosionFrame(int frame);
+
+// The 32 x 32 window icon: 0xFFRRGGBB where the bomb covers a pixel, 0 where it is transparent.
+std::vector<std::uint32_t> IconPixels();
+// The icon as C++ source: `static const unsigned int kGameIcon[1024]`.
+std::string IconSource();
+
+}  // namespace datagen
