@@ -27,7 +27,7 @@ struct TextBitmap {
 // raises a DataFile failure naming the face.
 std::shared_ptr<const TextBitmap> RenderText(const FontSpec& font, const std::string& utf8);
 
-// The font file fontconfig gives for the spec ("Times New Roman" bold italic -> LiberationSerif-BoldItalic.ttf).
+// The font file fontconfig gives for the font ("Times New Roman" bold italic -> LiberationSerif-BoldItalic.ttf).
 std::string FontFileFor(const FontSpec& font);
 
 // Pixel size of a point size at 96 pixels per inch.
