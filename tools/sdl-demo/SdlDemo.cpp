@@ -73,9 +73,12 @@ int main(int argc, char** argv) {
   bool fail = false;
   std::string music;
   for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--animate") == 0) animate = true;
-    else if (std::strcmp(argv[i], "--fail") == 0) fail = true;
-    else if (std::strcmp(argv[i], "--music") == 0 && i + 1 < argc) music = argv[++i];
+    if (std::strcmp(argv[i], "--animate") == 0)
+      animate = true;
+    else if (std::strcmp(argv[i], "--fail") == 0)
+      fail = true;
+    else if (std::strcmp(argv[i], "--music") == 0 && i + 1 < argc)
+      music = argv[++i];
   }
 
   std::vector<std::chrono::steady_clock::time_point> ticks;
@@ -166,7 +169,8 @@ int main(int argc, char** argv) {
       if (animate) {
         const double t = static_cast<double>(ticks.size()) / 100.0;
         form.Layer().Clear();
-        form.Layer().Blit(square, static_cast<float>(310 + 200 * std::cos(t)), static_cast<float>(230 + 150 * std::sin(t)));
+        form.Layer().Blit(square, static_cast<float>(310 + 200 * std::cos(t)),
+                          static_cast<float>(230 + 150 * std::sin(t)));
         if (ticks.size() % 100 == 0) status.SetCaption("ticks " + std::to_string(ticks.size()));
       }
     };
@@ -226,11 +230,12 @@ int main(int argc, char** argv) {
     std::size_t within100 = 0;
     for (std::size_t i = ticksBeforeDialog; i < ticks.size(); ++i)
       if (ticks[i] > dialogClosed && ticks[i] - dialogClosed <= std::chrono::milliseconds(100)) ++within100;
-    const double firstGap = ticksBeforeDialog < ticks.size()
-                                ? std::chrono::duration<double, std::milli>(ticks[ticksBeforeDialog] - dialogClosed).count()
-                                : -1;
-    std::printf("after the dialog from a tick: first tick %.3f ms after closing, %zu ticks in the next 100 ms\n", firstGap,
-                within100);
+    const double firstGap =
+        ticksBeforeDialog < ticks.size()
+            ? std::chrono::duration<double, std::milli>(ticks[ticksBeforeDialog] - dialogClosed).count()
+            : -1;
+    std::printf("after the dialog from a tick: first tick %.3f ms after closing, %zu ticks in the next 100 ms\n",
+                firstGap, within100);
   }
 
   // The timer's intervals: mean, spread and drift against the fixed 10 ms grid.

@@ -1,0 +1,568 @@
+// The game's window on SDL2.
+//
+// Each form is shown in an SDL window painted through the window surface: the form is composed
+// into a canvas of 0x00RRGGBB pixels, which is copied into the surface whenever the form has
+// changed, and copied again from the held canvas when the window is uncovered.
+//
+// One thread runs everything. The main loop waits for SDL events until the next Timer1 deadline,
+// so the process sleeps between events; the deadlines are fixed (TickPacer), so the ticks do not
+// drift. A modal dialog runs a loop of its own that takes input only for the dialog, repaints the
+// other windows when they are uncovered, and delivers no Timer events.
+
+#include "platform/sdl/SdlApplication.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/Failure.h"
+#include "platform/TickPacer.h"
+#include "platform/sdl/SdlKeys.h"
+#include "platform/sdl/SdlMusic.h"
+
+namespace platform {
+
+namespace {
+
+std::string SdlError() {
+  const char* error = SDL_GetError();
+  return error != nullptr && *error != '\0' ? error : "unknown SDL error";
+}
+
+[[noreturn]] void NoDisplay(const std::string& why) {
+  Fail(FailureKind::Display, "display",
+       "no display available: " + why + "; set DISPLAY or run under a desktop session");
+}
+
+// Whether the SDL_VIDEODRIVER variable (a name or a comma-separated list) names `driver`.
+bool DriverRequested(const char* driver) {
+  const char* requested = std::getenv("SDL_VIDEODRIVER");
+  if (requested == nullptr) return false;
+  std::string list = requested;
+  std::size_t start = 0;
+  while (start <= list.size()) {
+    std::size_t end = list.find(',', start);
+    if (end == std::string::npos) end = list.size();
+    const std::string name = list.substr(start, end - start);
+    if (!name.empty() && SDL_strcasecmp(name.c_str(), driver) == 0) return true;
+    start = end + 1;
+  }
+  return false;
+}
+
+// Drivers that open no window anyone can see.
+bool IsInvisibleDriver(const char* driver) {
+  return SDL_strcasecmp(driver, "offscreen") == 0 || SDL_strcasecmp(driver, "dummy") == 0 ||
+         SDL_strcasecmp(driver, "evdev") == 0;
+}
+
+// Copies the canvas into the window surface, whatever its pixel format.
+void CopyToSurface(const Canvas& canvas, SDL_Surface* surface) {
+  const int width = std::min(canvas.Width, surface->w);
+  const int height = std::min(canvas.Height, surface->h);
+  if (width <= 0 || height <= 0) return;
+  const int sourcePitch = canvas.Width * static_cast<int>(sizeof(Pixel));
+  const void* source = canvas.Pixels.data();
+
+  const bool locked = SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) == 0;
+  bool copied = false;
+  if (surface->format->format == SDL_PIXELFORMAT_XRGB8888) {
+    // The usual case on X11: the canvas already is the surface's format.
+    auto* target = static_cast<std::uint8_t*>(surface->pixels);
+    for (int y = 0; y < height; ++y)
+      std::memcpy(target + static_cast<std::size_t>(y) * surface->pitch,
+                  canvas.Pixels.data() + static_cast<std::size_t>(y) * canvas.Width,
+                  static_cast<std::size_t>(width) * sizeof(Pixel));
+    copied = true;
+  } else {
+    copied = SDL_ConvertPixels(width, height, SDL_PIXELFORMAT_XRGB8888, source, sourcePitch, surface->format->format,
+                               surface->pixels, surface->pitch) == 0;
+  }
+  if (locked) SDL_UnlockSurface(surface);
+  if (copied) return;
+
+  // Formats SDL_ConvertPixels does not take (paletted ones) still blit.
+  SDL_Surface* wrapper = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<void*>(source), canvas.Width, canvas.Height, 32,
+                                                            sourcePitch, SDL_PIXELFORMAT_XRGB8888);
+  if (wrapper == nullptr) return;
+  SDL_BlitSurface(wrapper, nullptr, surface, nullptr);
+  SDL_FreeSurface(wrapper);
+}
+
+// The window an input or window event belongs to; 0 for events of no window.
+Uint32 EventWindowId(const SDL_Event& event) {
+  switch (event.type) {
+    case SDL_WINDOWEVENT: return event.window.windowID;
+    case SDL_KEYDOWN:
+    case SDL_KEYUP: return event.key.windowID;
+    case SDL_TEXTINPUT: return event.text.windowID;
+    case SDL_TEXTEDITING: return event.edit.windowID;
+    case SDL_MOUSEMOTION: return event.motion.windowID;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP: return event.button.windowID;
+    case SDL_MOUSEWHEEL: return event.wheel.windowID;
+    default: return 0;
+  }
+}
+
+// The button that holds the keyboard focus in a dialog: its default button, or else the first
+// visible button it has.
+Button* FocusButton(Form& form) {
+  if (const Button* button = form.DefaultButton()) return const_cast<Button*>(button);
+  for (const auto& widget : form.Widgets())
+    if (auto* button = dynamic_cast<Button*>(widget.get()); button != nullptr && button->Visible) return button;
+  return nullptr;
+}
+
+}  // namespace
+
+// A form shown in an SDL window.
+struct ShownWindow {
+  Form* Owner = nullptr;  // the form this window shows
+  SDL_Window* Window = nullptr;
+  Uint32 Id = 0;
+  Canvas Picture;  // what the window shows, held for repainting
+  bool Composed = false;
+  std::uint64_t ShownVersion = 0;
+  Widget* MouseDown = nullptr;  // where the left button went down
+  Button* SpaceDown = nullptr;  // the button that Space holds down
+
+  ShownWindow() = default;
+  ShownWindow(const ShownWindow&) = delete;
+  ShownWindow& operator=(const ShownWindow&) = delete;
+  ~ShownWindow() {
+    if (Window != nullptr) SDL_DestroyWindow(Window);
+  }
+};
+
+struct SdlApplication::Impl {
+  std::unique_ptr<SdlMusic> Music;
+  Uint64 CounterBase = 0;
+  Uint64 CounterFrequency = 1;
+
+  Form* MainForm = nullptr;
+  std::vector<ShownWindow*> Windows;  // the main window first, the open dialogs above it in order
+  TickPacer Pacer;
+  bool TimerRunning = false;
+  std::int32_t PacedInterval = 0;
+  bool InTimer = false;
+  bool Ending = false;
+
+  // Microseconds of the performance counter since start-up.
+  std::int64_t Now() const {
+    const Uint64 ticks = SDL_GetPerformanceCounter() - CounterBase;
+    return static_cast<std::int64_t>((ticks / CounterFrequency) * 1000000 +
+                                     (ticks % CounterFrequency) * 1000000 / CounterFrequency);
+  }
+
+  std::unique_ptr<ShownWindow> OpenWindow(Form& form, int x, int y, Uint32 flags);
+  ShownWindow* Find(Uint32 id) const;
+  ShownWindow* Find(const Form& form) const;
+  ShownWindow& Active() const { return *Windows.back(); }
+
+  void Present(ShownWindow& window, bool recompose);
+  void PresentChanged();
+
+  void FireTimer();
+  void Handle(const SDL_Event& event);
+  void HandleWindowEvent(ShownWindow& window, const SDL_WindowEvent& event);
+  void HandleKey(ShownWindow& window, const SDL_KeyboardEvent& event);
+  void HandleMouse(ShownWindow& window, const SDL_Event& event);
+  void DismissDialog(ShownWindow& window);
+};
+
+std::unique_ptr<ShownWindow> SdlApplication::Impl::OpenWindow(Form& form, int x, int y, Uint32 flags) {
+  auto shown = std::make_unique<ShownWindow>();
+  shown->Owner = &form;
+  shown->Window =
+      SDL_CreateWindow(form.Caption.c_str(), x, y, form.ClientWidth, form.ClientHeight, flags | SDL_WINDOW_HIDDEN);
+  if (shown->Window == nullptr)
+    Fail(FailureKind::Display, "window", "cannot open the window \"" + form.Caption + "\": " + SdlError());
+  shown->Id = SDL_GetWindowID(shown->Window);
+  return shown;
+}
+
+ShownWindow* SdlApplication::Impl::Find(Uint32 id) const {
+  for (ShownWindow* window : Windows)
+    if (window->Id == id) return window;
+  return nullptr;
+}
+
+ShownWindow* SdlApplication::Impl::Find(const Form& form) const {
+  for (ShownWindow* window : Windows)
+    if (window->Owner == &form) return window;
+  return nullptr;
+}
+
+void SdlApplication::Impl::Present(ShownWindow& window, bool recompose) {
+  if (recompose || !window.Composed) {
+    window.Owner->Compose(window.Picture);
+    window.Composed = true;
+    window.ShownVersion = window.Owner->Version();
+  }
+  SDL_Surface* surface = SDL_GetWindowSurface(window.Window);
+  if (surface == nullptr) return;  // tried again on the next change or uncovering
+  CopyToSurface(window.Picture, surface);
+  SDL_UpdateWindowSurface(window.Window);
+}
+
+void SdlApplication::Impl::PresentChanged() {
+  for (ShownWindow* window : Windows)
+    if (!window->Composed || window->Owner->Version() != window->ShownVersion) Present(*window, true);
+}
+
+void SdlApplication::Impl::FireTimer() {
+  Timer& timer = MainForm->Timer1;
+  if (InTimer || !timer.OnTimer) return;  // a tick never starts while another runs
+  struct Guard {
+    bool& Flag;
+    explicit Guard(bool& flag) : Flag(flag) { Flag = true; }
+    ~Guard() { Flag = false; }
+  } guard(InTimer);
+  timer.OnTimer();
+}
+
+void SdlApplication::Impl::Handle(const SDL_Event& event) {
+  if (event.type == SDL_QUIT) {
+    Ending = true;
+    return;
+  }
+  ShownWindow& active = Active();
+  const Uint32 id = EventWindowId(event);
+  switch (event.type) {
+    case SDL_WINDOWEVENT:
+      if (ShownWindow* window = Find(id)) HandleWindowEvent(*window, event.window);
+      return;
+    case SDL_KEYDOWN:
+    case SDL_KEYUP:
+      // Keys of the window that takes input only: a dialog that has just closed can leave its
+      // key-up behind, and an open dialog owns the keyboard. Id 0: keys with no focus window.
+      if (id == active.Id || (id == 0 && Windows.size() == 1)) HandleKey(active, event.key);
+      return;
+    case SDL_MOUSEMOTION:
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+      if (id == active.Id) HandleMouse(active, event);
+      return;
+    default: return;  // text input, wheel and the rest: the game uses none
+  }
+}
+
+void SdlApplication::Impl::HandleWindowEvent(ShownWindow& window, const SDL_WindowEvent& event) {
+  ShownWindow& active = Active();
+  switch (event.event) {
+    case SDL_WINDOWEVENT_SHOWN:
+    case SDL_WINDOWEVENT_EXPOSED:
+    case SDL_WINDOWEVENT_RESTORED:
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
+      Present(window, false);  // from the held picture
+      break;
+    case SDL_WINDOWEVENT_FOCUS_GAINED:
+    case SDL_WINDOWEVENT_TAKE_FOCUS:
+      // With a window manager the main window can be brought above an open dialog; the dialog
+      // goes back on top and keeps the keyboard.
+      if (&window != &active) {
+        SDL_RaiseWindow(active.Window);
+        SDL_SetWindowInputFocus(active.Window);
+      } else if (event.event == SDL_WINDOWEVENT_TAKE_FOCUS) {
+        SDL_SetWindowInputFocus(window.Window);
+      }
+      break;
+    case SDL_WINDOWEVENT_CLOSE:
+      if (&window != &active) break;  // a window under an open dialog takes no command
+      if (Windows.size() == 1)
+        Ending = true;  // the close box of the main window ends the program
+      else
+        DismissDialog(window);
+      break;
+    default: break;
+  }
+}
+
+// A dialog asked to close by its window manager (Alt+F4, say) is answered as Escape would be: its
+// cancel button is pressed, so it closes the way its own code closes it.
+void SdlApplication::Impl::DismissDialog(ShownWindow& window) {
+  if (const Button* cancel = window.Owner->CancelButton())
+    cancel->Click();
+  else
+    window.Owner->Close();
+}
+
+void SdlApplication::Impl::HandleKey(ShownWindow& window, const SDL_KeyboardEvent& event) {
+  Form& form = *window.Owner;
+  const std::int16_t code = VirtualKeyFromScancode(event.keysym.scancode);
+  if (code == 0) return;
+  const int shift = ShiftStateFromKeymod(event.keysym.mod);
+  const bool down = event.type == SDL_KEYDOWN;
+
+  // Enter presses the default button, Escape the cancel button, Space the focused button (down
+  // while held, a click on release), as a click would.
+  if (down && code == 13) {
+    if (const Button* button = form.DefaultButton()) return button->Click();
+  } else if (down && code == 27) {
+    if (const Button* button = form.CancelButton()) return button->Click();
+  } else if (code == 32) {
+    if (Button* button = FocusButton(form)) {
+      if (down && event.repeat == 0) {
+        button->Pressed = true;
+        window.SpaceDown = button;
+        form.Touch();
+      } else if (!down && window.SpaceDown == button) {
+        window.SpaceDown = nullptr;
+        button->Pressed = false;
+        form.Touch();
+        button->Click();
+      }
+      return;
+    }
+  }
+  if (down) {
+    if (form.OnKeyDown) form.OnKeyDown(code, shift);
+  } else {
+    if (form.OnKeyUp) form.OnKeyUp(code, shift);
+  }
+}
+
+void SdlApplication::Impl::HandleMouse(ShownWindow& window, const SDL_Event& event) {
+  Form& form = *window.Owner;
+  if (event.type == SDL_MOUSEMOTION) {
+    const int x = event.motion.x, y = event.motion.y;
+    if (auto* held = dynamic_cast<Button*>(window.MouseDown)) {
+      // A held button shows sunken only while the pointer is over it.
+      const bool inside = held->Visible && held->Contains(x, y);
+      if (held->Pressed != inside) {
+        held->Pressed = inside;
+        form.Touch();
+      }
+      return;
+    }
+    if (auto* image = dynamic_cast<ImageWidget*>(form.MouseTarget(x, y)); image != nullptr && image->OnMouseMove)
+      image->OnMouseMove(image->Index);
+    return;
+  }
+
+  if (event.button.button != SDL_BUTTON_LEFT) return;
+  const int x = event.button.x, y = event.button.y;
+  Widget* target = form.MouseTarget(x, y);
+  if (event.type == SDL_MOUSEBUTTONDOWN) {
+    window.MouseDown = target;
+    if (auto* button = dynamic_cast<Button*>(target)) {
+      button->Pressed = true;
+      form.Touch();
+    }
+    return;
+  }
+
+  // Button up: a click when it comes up on the widget it went down on.
+  Widget* pressed = window.MouseDown;
+  window.MouseDown = nullptr;
+  if (pressed == nullptr) return;
+  if (auto* button = dynamic_cast<Button*>(pressed)) {
+    if (button->Pressed) {
+      button->Pressed = false;
+      form.Touch();
+    }
+    if (target == pressed) button->Click();
+  } else if (auto* image = dynamic_cast<ImageWidget*>(pressed)) {
+    if (target == pressed && image->OnClick) image->OnClick(image->Index);
+  }
+}
+
+SdlApplication::SdlApplication() : impl_(std::make_unique<Impl>()) {
+  // The window surface must not go through a software-rendered OpenGL texture: painting that way
+  // costs several times as much for every frame.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  SDL_SetHint(SDL_HINT_APP_NAME, "Tamblix");
+  SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");  // the click that activates the window counts
+  SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+
+  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+    const std::string why = SdlError();
+    SDL_Quit();
+    NoDisplay(why);
+  }
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (driver == nullptr) {
+    SDL_Quit();
+    NoDisplay("no video driver started");
+  }
+  // With no display SDL can settle on a driver that shows nothing; that is only wanted when asked
+  // for by name (tests).
+  const bool invisible = IsInvisibleDriver(driver);
+  if (invisible && !DriverRequested(driver)) {
+    SDL_Quit();
+    const char* display = std::getenv("DISPLAY");
+    NoDisplay(display != nullptr && *display != '\0' ? "the X display \"" + std::string(display) + "\" cannot be opened"
+                                                     : std::string("DISPLAY is not set"));
+  }
+  SDL_StopTextInput();  // the game reads keys, never text
+
+  impl_->CounterBase = SDL_GetPerformanceCounter();
+  impl_->CounterFrequency = std::max<Uint64>(SDL_GetPerformanceFrequency(), 1);
+  impl_->Music = std::make_unique<SdlMusic>();
+
+  if (!invisible) {
+    SetMessageBoxSink([](const std::string& title, const std::string& text) {
+      SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title.c_str(), text.c_str(), nullptr);
+    });
+  }
+}
+
+SdlApplication::~SdlApplication() {
+  impl_->Music.reset();  // the audio goes before the video
+  SDL_Quit();
+}
+
+MusicPlayer& SdlApplication::Music() { return *impl_->Music; }
+
+void SdlApplication::EndProgram() { impl_->Ending = true; }
+
+int SdlApplication::Run(Form& mainForm) {
+  Impl& app = *impl_;
+  if (mainForm.OnLoad) mainForm.OnLoad();
+  if (app.Ending) return 0;
+
+  std::unique_ptr<ShownWindow> main =
+      app.OpenWindow(mainForm, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 0);  // fixed size, no maximise
+  if (const PictureRef& iconRef = mainForm.Icon;
+      iconRef && iconRef->Width > 0 && iconRef->Height > 0 &&
+      iconRef->Pixels.size() >= static_cast<std::size_t>(iconRef->Width) * iconRef->Height) {
+    const Picture& icon = *iconRef;  // the top byte of each of its pixels is the opacity
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
+        const_cast<Pixel*>(icon.Pixels.data()), icon.Width, icon.Height, 32, icon.Width * 4, SDL_PIXELFORMAT_ARGB8888);
+    if (surface != nullptr) {
+      SDL_SetWindowIcon(main->Window, surface);
+      SDL_FreeSurface(surface);
+    }
+  }
+
+  app.MainForm = &mainForm;
+  app.Windows.assign(1, main.get());
+  struct Reset {
+    Impl& App;
+    ~Reset() {
+      App.Windows.clear();
+      App.MainForm = nullptr;
+      App.TimerRunning = false;
+    }
+  } reset{app};
+
+  SDL_ShowWindow(main->Window);
+  SDL_RaiseWindow(main->Window);
+  SDL_SetWindowInputFocus(main->Window);
+  app.Present(*main, true);
+
+  Timer& timer = mainForm.Timer1;
+  while (!app.Ending) {
+    const bool running = timer.Enabled && timer.Interval > 0 && timer.OnTimer;
+    if (running) {
+      // Deadlines start when the timer starts or its interval changes, as setting the interval
+      // of a running timer restarts its count.
+      if (!app.TimerRunning || timer.Interval != app.PacedInterval) {
+        app.Pacer.Start(app.Now(), timer.Interval);
+        app.PacedInterval = timer.Interval;
+        app.TimerRunning = true;
+      } else if (app.Pacer.Due(app.Now(), timer.Interval)) {
+        app.FireTimer();
+        app.PresentChanged();
+        continue;
+      }
+    } else {
+      app.TimerRunning = false;
+    }
+
+    SDL_Event event;
+    bool got = false;
+    if (!running) {
+      got = SDL_WaitEventTimeout(&event, 100) != 0;  // only an event can start the timer again
+    } else {
+      const std::int64_t wait = app.Pacer.WaitFor(app.Now());
+      if (wait >= 1000) {
+        got = SDL_WaitEventTimeout(&event, static_cast<int>(std::min<std::int64_t>(wait / 1000, 1000))) != 0;
+      } else {
+        // SDL waits in whole milliseconds; the last fraction of one is slept out precisely.
+        got = SDL_PollEvent(&event) != 0;
+        if (!got && wait > 0) std::this_thread::sleep_for(std::chrono::microseconds(wait));
+      }
+    }
+    if (got) {
+      app.Handle(event);
+      if (!app.Ending) app.PresentChanged();
+    }
+  }
+  return 0;
+}
+
+void SdlApplication::ShowModal(Form& dialog, Form& owner) {
+  Impl& app = *impl_;
+  if (app.Ending) return;  // the program is ending: no window opens any more
+  ShownWindow* ownerWindow = app.Find(owner);
+  int x = SDL_WINDOWPOS_CENTERED, y = SDL_WINDOWPOS_CENTERED;
+  if (ownerWindow != nullptr) {
+    // Show what the owner has drawn so far (the last frame of a match under the winner dialog),
+    // and forget a press whose release the dialog will take.
+    app.PresentChanged();
+    if (auto* button = dynamic_cast<Button*>(ownerWindow->MouseDown); button != nullptr && button->Pressed) {
+      button->Pressed = false;
+      owner.Touch();
+    }
+    ownerWindow->MouseDown = nullptr;
+    int ownerX = 0, ownerY = 0;
+    SDL_GetWindowPosition(ownerWindow->Window, &ownerX, &ownerY);
+    x = ownerX + (owner.ClientWidth - dialog.ClientWidth) / 2;
+    y = ownerY + (owner.ClientHeight - dialog.ClientHeight) / 2;
+  }
+
+  Uint32 flags = 0;
+  if (dialog.Borderless) flags |= SDL_WINDOW_BORDERLESS | SDL_WINDOW_SKIP_TASKBAR;
+  SDL_SetHint(SDL_HINT_X11_WINDOW_TYPE, "_NET_WM_WINDOW_TYPE_DIALOG");
+  std::unique_ptr<ShownWindow> shown;
+  try {
+    shown = app.OpenWindow(dialog, x, y, flags);
+  } catch (...) {
+    SDL_ResetHint(SDL_HINT_X11_WINDOW_TYPE);
+    throw;
+  }
+  SDL_ResetHint(SDL_HINT_X11_WINDOW_TYPE);
+  if (ownerWindow != nullptr) SDL_SetWindowModalFor(shown->Window, ownerWindow->Window);
+
+  dialog.Reopen();
+  app.Windows.push_back(shown.get());
+  // However the loop ends (closed, the program ending, a failure in a handler), the dialog's
+  // window goes, the keyboard returns to the owner and the ticks start afresh, with no burst for
+  // the time the dialog was up.
+  struct Closing {
+    Impl& App;
+    std::unique_ptr<ShownWindow>& Shown;
+    ShownWindow* Owner;
+    ~Closing() {
+      App.Windows.erase(std::remove(App.Windows.begin(), App.Windows.end(), Shown.get()), App.Windows.end());
+      Shown.reset();
+      if (Owner != nullptr) {
+        SDL_RaiseWindow(Owner->Window);
+        SDL_SetWindowInputFocus(Owner->Window);
+      }
+      if (App.MainForm != nullptr) App.Pacer.Resync(App.Now(), App.MainForm->Timer1.Interval);
+    }
+  } closing{app, shown, ownerWindow};
+
+  SDL_ShowWindow(shown->Window);
+  SDL_RaiseWindow(shown->Window);
+  SDL_SetWindowInputFocus(shown->Window);
+  app.Present(*shown, true);
+
+  while (!dialog.Closed() && !app.Ending) {
+    SDL_Event event;
+    if (SDL_WaitEventTimeout(&event, 1000) == 0) continue;
+    app.Handle(event);
+    if (!dialog.Closed() && !app.Ending) app.PresentChanged();
+  }
+}
+
+}  // namespace platform
