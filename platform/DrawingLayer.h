@@ -64,6 +64,15 @@ class DrawingLayer {
   void ApplyPending();
   void RebuildBase();
 
+  // Where blits have changed the canvas since it was last reset, so that a reset copies back only
+  // those areas; past MaxDrawnAreas the whole canvas is reset.
+  struct DrawnArea {
+    int Left, Top, Right, Bottom;
+  };
+  static constexpr std::size_t MaxDrawnAreas = 32;
+  std::vector<DrawnArea> drawn_;
+  bool wholeResetPending_ = true;  // the background or fill changed: reset everything
+
   Canvas canvas_;
   Canvas base_;  // the fill colour with the background over it: what Clear() goes back to
   PictureRef background_;

@@ -18,8 +18,9 @@ template <class Op>
 void CombineRows(Canvas& canvas, const Picture& picture, int x0, int y0, int x1, int y1, int x, int y, Op op) {
   const int count = x1 - x0;
   for (int row = y0; row < y1; ++row) {
-    Pixel* out = canvas.Pixels.data() + static_cast<std::size_t>(row) * canvas.Width + x0;
-    const Pixel* in = picture.Pixels.data() + static_cast<std::size_t>(row - y) * picture.Width + (x0 - x);
+    // A picture is never the canvas it is drawn on, so the rows never overlap and the loop vectorises.
+    Pixel* __restrict out = canvas.Pixels.data() + static_cast<std::size_t>(row) * canvas.Width + x0;
+    const Pixel* __restrict in = picture.Pixels.data() + static_cast<std::size_t>(row - y) * picture.Width + (x0 - x);
     for (int i = 0; i < count; ++i) out[i] = op(out[i], in[i]);
   }
 }
@@ -74,6 +75,7 @@ void DrawingLayer::SetBackground(PictureRef background) {
   RebuildBase();
   pending_.clear();
   resetPending_ = true;
+  wholeResetPending_ = true;
   ++version_;
 }
 
@@ -85,6 +87,7 @@ void DrawingLayer::SetFillColour(Pixel colour) {
   RebuildBase();
   if (canvasDrawn_ && !resetPending_) pending_.clear();
   resetPending_ = true;
+  wholeResetPending_ = true;
   ++version_;
 }
 
@@ -111,11 +114,31 @@ void DrawingLayer::Blit(PictureRef picture, float x, float y, RasterOp op) {
 
 void DrawingLayer::ApplyPending() {
   if (resetPending_) {
-    std::memcpy(canvas_.Pixels.data(), base_.Pixels.data(), canvas_.Pixels.size() * sizeof(Pixel));
+    if (wholeResetPending_ || drawn_.size() > MaxDrawnAreas) {
+      std::memcpy(canvas_.Pixels.data(), base_.Pixels.data(), canvas_.Pixels.size() * sizeof(Pixel));
+    } else {
+      // Only where blits went since the last reset differs from the background.
+      for (const DrawnArea& area : drawn_) {
+        for (int y = area.Top; y < area.Bottom; ++y) {
+          const std::size_t offset = static_cast<std::size_t>(y) * canvas_.Width + area.Left;
+          std::memcpy(canvas_.Pixels.data() + offset, base_.Pixels.data() + offset,
+                      static_cast<std::size_t>(area.Right - area.Left) * sizeof(Pixel));
+        }
+      }
+    }
+    drawn_.clear();
     resetPending_ = false;
+    wholeResetPending_ = false;
     canvasDrawn_ = false;
   }
-  for (const PendingBlit& blit : pending_) BlitOnto(canvas_, *blit.Picture, blit.X, blit.Y, blit.Op);
+  for (const PendingBlit& blit : pending_) {
+    BlitOnto(canvas_, *blit.Picture, blit.X, blit.Y, blit.Op);
+    if (drawn_.size() <= MaxDrawnAreas) {
+      drawn_.push_back(DrawnArea{std::max(blit.X, 0), std::max(blit.Y, 0),
+                                 static_cast<int>(std::min<std::int64_t>(std::int64_t{blit.X} + blit.Picture->Width, canvas_.Width)),
+                                 static_cast<int>(std::min<std::int64_t>(std::int64_t{blit.Y} + blit.Picture->Height, canvas_.Height))});
+    }
+  }
   if (!pending_.empty()) canvasDrawn_ = true;
   pending_.clear();
 }

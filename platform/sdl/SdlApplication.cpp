@@ -95,6 +95,40 @@ void CopyToSurface(const Canvas& canvas, SDL_Surface* surface) {
   SDL_FreeSurface(wrapper);
 }
 
+// The band of whole rows holding every pixel in which the two pictures differ; false when they
+// are the same. Pictures of different sizes differ everywhere.
+bool ChangedArea(const Canvas& before, const Canvas& after, SDL_Rect& area) {
+  area = SDL_Rect{0, 0, after.Width, after.Height};
+  if (before.Width != after.Width || before.Height != after.Height) return true;
+  const std::size_t rowBytes = static_cast<std::size_t>(after.Width) * sizeof(Pixel);
+  const auto row = [&](const Canvas& c, int y) { return c.Pixels.data() + static_cast<std::size_t>(y) * c.Width; };
+  int top = 0;
+  while (top < after.Height && std::memcmp(row(before, top), row(after, top), rowBytes) == 0) ++top;
+  if (top == after.Height) return false;
+  int bottom = after.Height - 1;
+  while (bottom > top && std::memcmp(row(before, bottom), row(after, bottom), rowBytes) == 0) --bottom;
+  area = SDL_Rect{0, top, after.Width, bottom - top + 1};
+  return true;
+}
+
+// Copies one rectangle of the canvas into a surface of the canvas's own format; false for any
+// other format, which takes the whole copy.
+bool CopyAreaToSurface(const Canvas& canvas, const SDL_Rect& area, SDL_Surface* surface) {
+  if (surface->format->format != SDL_PIXELFORMAT_XRGB8888 || surface->w < canvas.Width ||
+      surface->h < canvas.Height) {
+    return false;
+  }
+  const bool locked = SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) == 0;
+  auto* target = static_cast<std::uint8_t*>(surface->pixels);
+  for (int y = area.y; y < area.y + area.h; ++y) {
+    std::memcpy(target + static_cast<std::size_t>(y) * surface->pitch + static_cast<std::size_t>(area.x) * sizeof(Pixel),
+                canvas.Pixels.data() + static_cast<std::size_t>(y) * canvas.Width + area.x,
+                static_cast<std::size_t>(area.w) * sizeof(Pixel));
+  }
+  if (locked) SDL_UnlockSurface(surface);
+  return true;
+}
+
 // The window an input or window event belongs to; 0 for events of no window.
 Uint32 EventWindowId(const SDL_Event& event) {
   switch (event.type) {
@@ -128,7 +162,9 @@ struct ShownWindow {
   SDL_Window* Window = nullptr;
   Uint32 Id = 0;
   Canvas Picture;  // what the window shows, held for repainting
+  Canvas Previous;  // the picture presented before, to find what changed
   bool Composed = false;
+  bool Presented = false;  // the window surface holds Picture
   std::uint64_t ShownVersion = 0;
   Widget* MouseDown = nullptr;  // where the left button went down
   Button* SpaceDown = nullptr;  // the button that Space holds down
@@ -201,15 +237,33 @@ ShownWindow* SdlApplication::Impl::Find(const Form& form) const {
 }
 
 void SdlApplication::Impl::Present(ShownWindow& window, bool recompose) {
+  SDL_Rect changed{0, 0, window.Picture.Width, window.Picture.Height};
+  bool whole = true;
   if (recompose || !window.Composed) {
+    // Only what changed since the last present is sent to the screen: in a match that is the
+    // band the actors and labels move in, not the whole window.
+    const bool compare = window.Composed && window.Presented;
+    if (compare) std::swap(window.Picture, window.Previous);
     window.Owner->Compose(window.Picture);
     window.Composed = true;
     window.ShownVersion = window.Owner->Version();
+    if (compare) {
+      if (!ChangedArea(window.Previous, window.Picture, changed)) return;  // the same picture again
+      whole = false;
+    }
   }
   SDL_Surface* surface = SDL_GetWindowSurface(window.Window);
-  if (surface == nullptr) return;  // tried again on the next change or uncovering
-  CopyToSurface(window.Picture, surface);
-  SDL_UpdateWindowSurface(window.Window);
+  if (surface == nullptr) {  // tried again on the next change or uncovering
+    window.Presented = false;
+    return;
+  }
+  if (whole || !CopyAreaToSurface(window.Picture, changed, surface)) {
+    CopyToSurface(window.Picture, surface);
+    SDL_UpdateWindowSurface(window.Window);
+  } else {
+    SDL_UpdateWindowSurfaceRects(window.Window, &changed, 1);
+  }
+  window.Presented = true;
 }
 
 void SdlApplication::Impl::PresentChanged() {
