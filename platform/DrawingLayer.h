@@ -51,6 +51,10 @@ class DrawingLayer {
   // Background and layer as they stand, with every recorded blit applied.
   const Canvas& Compose();
 
+  // The rows [top, bottom) of the composed picture that may have changed since the last call
+  // (top == bottom when none did). A backend uses it to repaint only that band.
+  void TakeChangedRows(int& top, int& bottom);
+
   // Grows on every change; a backend compares it to know when to repaint.
   std::uint64_t Version() const { return version_; }
 
@@ -72,6 +76,9 @@ class DrawingLayer {
   static constexpr std::size_t MaxDrawnAreas = 32;
   std::vector<DrawnArea> drawn_;
   bool wholeResetPending_ = true;  // the background or fill changed: reset everything
+  int changedTop_ = 0;             // rows touched since TakeChangedRows, as [top, bottom)
+  int changedBottom_ = 0;
+  void NoteRows(int top, int bottom);
 
   Canvas canvas_;
   Canvas base_;  // the fill colour with the background over it: what Clear() goes back to

@@ -116,9 +116,11 @@ void DrawingLayer::ApplyPending() {
   if (resetPending_) {
     if (wholeResetPending_ || drawn_.size() > MaxDrawnAreas) {
       std::memcpy(canvas_.Pixels.data(), base_.Pixels.data(), canvas_.Pixels.size() * sizeof(Pixel));
+      NoteRows(0, canvas_.Height);
     } else {
       // Only where blits went since the last reset differs from the background.
       for (const DrawnArea& area : drawn_) {
+        NoteRows(area.Top, area.Bottom);
         for (int y = area.Top; y < area.Bottom; ++y) {
           const std::size_t offset = static_cast<std::size_t>(y) * canvas_.Width + area.Left;
           std::memcpy(canvas_.Pixels.data() + offset, base_.Pixels.data() + offset,
@@ -133,14 +135,35 @@ void DrawingLayer::ApplyPending() {
   }
   for (const PendingBlit& blit : pending_) {
     BlitOnto(canvas_, *blit.Picture, blit.X, blit.Y, blit.Op);
-    if (drawn_.size() <= MaxDrawnAreas) {
-      drawn_.push_back(DrawnArea{std::max(blit.X, 0), std::max(blit.Y, 0),
-                                 static_cast<int>(std::min<std::int64_t>(std::int64_t{blit.X} + blit.Picture->Width, canvas_.Width)),
-                                 static_cast<int>(std::min<std::int64_t>(std::int64_t{blit.Y} + blit.Picture->Height, canvas_.Height))});
-    }
+    const DrawnArea area{
+        std::max(blit.X, 0), std::max(blit.Y, 0),
+        static_cast<int>(std::min<std::int64_t>(std::int64_t{blit.X} + blit.Picture->Width, canvas_.Width)),
+        static_cast<int>(std::min<std::int64_t>(std::int64_t{blit.Y} + blit.Picture->Height, canvas_.Height))};
+    NoteRows(area.Top, area.Bottom);
+    // A sprite's picture lands where its mask went: one area for the two.
+    const bool again = !drawn_.empty() && drawn_.back().Left == area.Left && drawn_.back().Top == area.Top &&
+                       drawn_.back().Right == area.Right && drawn_.back().Bottom == area.Bottom;
+    if (!again && drawn_.size() <= MaxDrawnAreas) drawn_.push_back(area);
   }
   if (!pending_.empty()) canvasDrawn_ = true;
   pending_.clear();
+}
+
+void DrawingLayer::NoteRows(int top, int bottom) {
+  if (top >= bottom) return;
+  if (changedTop_ >= changedBottom_) {
+    changedTop_ = top;
+    changedBottom_ = bottom;
+  } else {
+    changedTop_ = std::min(changedTop_, top);
+    changedBottom_ = std::max(changedBottom_, bottom);
+  }
+}
+
+void DrawingLayer::TakeChangedRows(int& top, int& bottom) {
+  top = changedTop_;
+  bottom = changedBottom_;
+  changedTop_ = changedBottom_ = 0;
 }
 
 const Canvas& DrawingLayer::Compose() {

@@ -1,5 +1,7 @@
 #include "platform/Form.h"
 
+#include <algorithm>
+#include <cstring>
 #include <utility>
 
 namespace platform {
@@ -51,6 +53,104 @@ void Form::Compose(Canvas& out) {
   for (const auto& widget : widgets_) {
     if (widget->Visible) widget->Paint(out);
   }
+}
+
+namespace {
+
+// The rows a widget paints: its box, and for an image whatever its picture covers, and for a
+// line the band its width reaches.
+void RowsOf(const Widget& widget, int& top, int& bottom) {
+  top = widget.Top;
+  bottom = widget.Top + widget.Height;
+  if (const auto* image = dynamic_cast<const ImageWidget*>(&widget); image != nullptr && image->Picture()) {
+    bottom = std::max(bottom, widget.Top + image->Picture()->Height);
+  }
+  if (const auto* line = dynamic_cast<const Line*>(&widget)) {
+    top = std::min(top, std::min(line->Y1, line->Y2) - line->BorderWidth);
+    bottom = std::max(bottom, std::max(line->Y1, line->Y2) + line->BorderWidth + 1);
+  }
+}
+
+void Widen(int& top, int& bottom, int rowsTop, int rowsBottom) {
+  if (rowsTop >= rowsBottom) return;
+  if (top >= bottom) {
+    top = rowsTop;
+    bottom = rowsBottom;
+  } else {
+    top = std::min(top, rowsTop);
+    bottom = std::max(bottom, rowsBottom);
+  }
+}
+
+}  // namespace
+
+const Canvas& Form::ComposeChanges(int& top, int& bottom) {
+  const std::uint64_t before = layer_.Version();
+  layer_.SetFillColour(BackColour.ToPixel());
+  fillChanges_ += layer_.Version() - before;
+  const Canvas& layer = layer_.Compose();
+  layer_.TakeChangedRows(top, bottom);
+
+  const bool whole = !composedValid_ || composed_.Width != layer.Width || composed_.Height != layer.Height ||
+                     painted_.size() != widgets_.size();
+  if (whole) {
+    top = 0;
+    bottom = layer.Height;
+  }
+
+  // Rows a widget painted before or paints now change when the widget does.
+  std::vector<PaintedWidget> now(widgets_.size());
+  for (std::size_t i = 0; i < widgets_.size(); ++i) {
+    const Widget& w = *widgets_[i];
+    PaintedWidget& p = now[i];
+    p.Visible = w.Visible;
+    RowsOf(w, p.Top, p.Bottom);
+    p.Left = w.Left;
+    p.Width = w.Width;
+    p.Revision = w.Revision();
+    p.Look = w.Look();
+    if (whole) continue;
+    const PaintedWidget& was = painted_[i];
+    const bool same = was.Visible == p.Visible &&
+                      (!p.Visible || (was.Top == p.Top && was.Bottom == p.Bottom && was.Left == p.Left &&
+                                      was.Width == p.Width && was.Revision == p.Revision && was.Look == p.Look));
+    if (same) continue;
+    if (was.Visible) Widen(top, bottom, was.Top, was.Bottom);
+    if (p.Visible) Widen(top, bottom, p.Top, p.Bottom);
+  }
+
+  // A widget reaching into the band is painted again whole, so the band takes in all its rows.
+  for (bool grew = true; grew && top < bottom;) {
+    grew = false;
+    for (const PaintedWidget& p : now) {
+      if (!p.Visible || p.Bottom <= top || p.Top >= bottom) continue;
+      if (p.Top < top || p.Bottom > bottom) {
+        Widen(top, bottom, p.Top, p.Bottom);
+        grew = true;
+      }
+    }
+  }
+  top = std::clamp(top, 0, layer.Height);
+  bottom = std::clamp(bottom, top, layer.Height);
+
+  if (top < bottom) {
+    if (whole) {
+      composed_.Width = layer.Width;
+      composed_.Height = layer.Height;
+      composed_.Pixels = layer.Pixels;
+    } else {
+      const std::size_t offset = static_cast<std::size_t>(top) * layer.Width;
+      std::memcpy(composed_.Pixels.data() + offset, layer.Pixels.data() + offset,
+                  static_cast<std::size_t>(bottom - top) * layer.Width * sizeof(Pixel));
+    }
+    for (std::size_t i = 0; i < widgets_.size(); ++i) {
+      const PaintedWidget& p = now[i];
+      if (p.Visible && p.Bottom > top && p.Top < bottom) widgets_[i]->Paint(composed_);
+    }
+  }
+  composedValid_ = true;
+  painted_ = std::move(now);
+  return composed_;
 }
 
 std::uint64_t Form::Version() const {

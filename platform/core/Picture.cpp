@@ -24,6 +24,9 @@ namespace platform {
 namespace {
 
 constexpr int MaxSide = 16384;
+// A whole picture: far above anything the game shows (640 x 480), far below what a damaged
+// header of a few bytes could otherwise make the decoders allocate (16384 x 16384 is gigabytes).
+constexpr std::int64_t MaxPixels = std::int64_t{4096} * 4096;
 
 bool SameIgnoringAsciiCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
@@ -146,6 +149,10 @@ void CheckSides(const std::string& path, std::int64_t width, std::int64_t height
     Fail(FailureKind::DataFile, path,
          "picture size " + SizeText(width, height) + " is outside 1..16384 pixels a side");
   }
+  if (width * height > MaxPixels) {
+    Fail(FailureKind::DataFile, path,
+         "picture size " + SizeText(width, height) + " is more than " + std::to_string(MaxPixels) + " pixels");
+  }
 }
 
 // The headers of a Windows bitmap against the file's real size, before any decoder sees it.
@@ -201,30 +208,32 @@ void CheckJpeg(const std::string& path, const std::vector<std::uint8_t>& b) {
   if (end < 4 || b[end - 2] != 0xFF || b[end - 1] != 0xD9) {
     Fail(FailureKind::DataFile, path, "truncated JPEG (no end-of-image marker)");
   }
-  // Walk the marker segments up to the first scan to find the frame header.
+  // Walk the marker segments up to the first scan to find the frame header, the way the decoder
+  // reads them, so that no damage can hide a frame size from this check: bytes that are not a
+  // marker are skipped up to the next 0xFF, repeated 0xFF bytes are fill, 0xFF 0x00 is no
+  // marker, and a length below 2 skips nothing but the length itself.
   std::size_t at = 2;
-  while (at + 4 <= end) {
-    if (b[at] != 0xFF) return;  // not a marker: leave it to the decoder
-    const std::uint8_t marker = b[at + 1];
-    if (marker == 0xFF) {  // fill byte
-      ++at;
-      continue;
-    }
-    if (marker == 0xD8 || (marker >= 0xD0 && marker <= 0xD7) || marker == 0x01) {
-      at += 2;
-      continue;
-    }
+  for (;;) {
+    std::uint8_t marker = 0;
+    do {
+      while (at < end && b[at] != 0xFF) ++at;
+      while (at < end && b[at] == 0xFF) ++at;
+      if (at >= end) return;  // no frame header at all: the decoder refuses the file
+      marker = b[at++];
+    } while (marker == 0x00);
     if (marker == 0xDA || marker == 0xD9) return;  // scan data (or the end) without a frame header
-    const std::size_t segment = (std::size_t{b[at + 2]} << 8) | b[at + 3];  // big-endian, with itself
+    if (marker == 0xD8 || (marker >= 0xD0 && marker <= 0xD7) || marker == 0x01) continue;  // no length
+    if (at + 2 > end) return;
+    const std::size_t segment = (std::size_t{b[at]} << 8) | b[at + 1];  // big-endian, with itself
     const bool frame = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
-    if (frame && at + 9 <= end) {
-      const std::int64_t height = (std::int64_t{b[at + 5]} << 8) | b[at + 6];
-      const std::int64_t width = (std::int64_t{b[at + 7]} << 8) | b[at + 8];
+    if (frame) {
+      if (at + 7 > end) return;  // a cut-off frame header: the decoder refuses it
+      const std::int64_t height = (std::int64_t{b[at + 3]} << 8) | b[at + 4];
+      const std::int64_t width = (std::int64_t{b[at + 5]} << 8) | b[at + 6];
       CheckSides(path, width, height);
       return;
     }
-    if (segment < 2) return;
-    at += 2 + segment;
+    at += std::max<std::size_t>(segment, 2);
   }
 }
 

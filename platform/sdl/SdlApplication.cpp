@@ -12,6 +12,8 @@
 #include "platform/sdl/SdlApplication.h"
 
 #include <SDL.h>
+#include <X11/Xlib.h>
+#include <X11/Xproto.h>
 
 #include <algorithm>
 #include <chrono>
@@ -29,6 +31,18 @@
 namespace platform {
 
 namespace {
+
+XErrorHandler previousXErrorHandler = nullptr;
+
+// SDL wakes its own wait for events by sending an event to the newest window over a second X
+// connection. When that window is destroyed before the server has read the event (a dialog
+// closed by the very key that woke the wait, the main window as the program ends), the server
+// answers BadWindow, and Xlib's default handler would end the program with status 1. Nothing is
+// lost: the wait has woken all the same. Every other error goes to the handler that was there.
+int FilterXError(Display* display, XErrorEvent* error) {
+  if (error->request_code == X_SendEvent && error->error_code == BadWindow) return 0;
+  return previousXErrorHandler != nullptr ? previousXErrorHandler(display, error) : 0;
+}
 
 std::string SdlError() {
   const char* error = SDL_GetError();
@@ -95,22 +109,6 @@ void CopyToSurface(const Canvas& canvas, SDL_Surface* surface) {
   SDL_FreeSurface(wrapper);
 }
 
-// The band of whole rows holding every pixel in which the two pictures differ; false when they
-// are the same. Pictures of different sizes differ everywhere.
-bool ChangedArea(const Canvas& before, const Canvas& after, SDL_Rect& area) {
-  area = SDL_Rect{0, 0, after.Width, after.Height};
-  if (before.Width != after.Width || before.Height != after.Height) return true;
-  const std::size_t rowBytes = static_cast<std::size_t>(after.Width) * sizeof(Pixel);
-  const auto row = [&](const Canvas& c, int y) { return c.Pixels.data() + static_cast<std::size_t>(y) * c.Width; };
-  int top = 0;
-  while (top < after.Height && std::memcmp(row(before, top), row(after, top), rowBytes) == 0) ++top;
-  if (top == after.Height) return false;
-  int bottom = after.Height - 1;
-  while (bottom > top && std::memcmp(row(before, bottom), row(after, bottom), rowBytes) == 0) --bottom;
-  area = SDL_Rect{0, top, after.Width, bottom - top + 1};
-  return true;
-}
-
 // Copies one rectangle of the canvas into a surface of the canvas's own format; false for any
 // other format, which takes the whole copy.
 bool CopyAreaToSurface(const Canvas& canvas, const SDL_Rect& area, SDL_Surface* surface) {
@@ -161,10 +159,8 @@ struct ShownWindow {
   Form* Owner = nullptr;  // the form this window shows
   SDL_Window* Window = nullptr;
   Uint32 Id = 0;
-  Canvas Picture;  // what the window shows, held for repainting
-  Canvas Previous;  // the picture presented before, to find what changed
   bool Composed = false;
-  bool Presented = false;  // the window surface holds Picture
+  bool Presented = false;  // the window surface holds the form's composed picture
   std::uint64_t ShownVersion = 0;
   Widget* MouseDown = nullptr;  // where the left button went down
   Button* SpaceDown = nullptr;  // the button that Space holds down
@@ -237,31 +233,27 @@ ShownWindow* SdlApplication::Impl::Find(const Form& form) const {
 }
 
 void SdlApplication::Impl::Present(ShownWindow& window, bool recompose) {
-  SDL_Rect changed{0, 0, window.Picture.Width, window.Picture.Height};
-  bool whole = true;
-  if (recompose || !window.Composed) {
-    // Only what changed since the last present is sent to the screen: in a match that is the
-    // band the actors and labels move in, not the whole window.
-    const bool compare = window.Composed && window.Presented;
-    if (compare) std::swap(window.Picture, window.Previous);
-    window.Owner->Compose(window.Picture);
-    window.Composed = true;
-    window.ShownVersion = window.Owner->Version();
-    if (compare) {
-      if (!ChangedArea(window.Previous, window.Picture, changed)) return;  // the same picture again
-      whole = false;
-    }
-  }
+  // The form keeps its picture and composes again only the rows that changed; only those rows
+  // go to the screen, unless the window has to be painted whole (first shown, or uncovered).
+  int top = 0;
+  int bottom = 0;
+  const Canvas& picture = window.Owner->ComposeChanges(top, bottom);
+  window.Composed = true;
+  window.ShownVersion = window.Owner->Version();
+  const bool whole = !recompose || !window.Presented;
+  if (!whole && top >= bottom) return;  // the same picture again
+
   SDL_Surface* surface = SDL_GetWindowSurface(window.Window);
   if (surface == nullptr) {  // tried again on the next change or uncovering
     window.Presented = false;
     return;
   }
-  if (whole || !CopyAreaToSurface(window.Picture, changed, surface)) {
-    CopyToSurface(window.Picture, surface);
+  const SDL_Rect band{0, top, picture.Width, bottom - top};
+  if (whole || !CopyAreaToSurface(picture, band, surface)) {
+    CopyToSurface(picture, surface);
     SDL_UpdateWindowSurface(window.Window);
   } else {
-    SDL_UpdateWindowSurfaceRects(window.Window, &changed, 1);
+    SDL_UpdateWindowSurfaceRects(window.Window, &band, 1);
   }
   window.Presented = true;
 }
@@ -435,6 +427,9 @@ SdlApplication::SdlApplication() : impl_(std::make_unique<Impl>()) {
   SDL_SetHint(SDL_HINT_APP_NAME, "Tamblix");
   SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");  // the click that activates the window counts
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+  // Before SDL_Init: SDL chains its own X error handler to this one and puts this one back when
+  // it closes its connections, which is where a late BadWindow is read.
+  if (previousXErrorHandler == nullptr) previousXErrorHandler = XSetErrorHandler(FilterXError);
 
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
     const std::string why = SdlError();

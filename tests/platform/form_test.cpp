@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <random>
 #include <memory>
 #include <string>
 #include <vector>
@@ -135,6 +136,58 @@ TEST_F(FormTest, VersionChangesWhenThePictureMayChangeAndOnlyThen) {
     if (c.grows) EXPECT_GT(now, version) << c.what;
     else EXPECT_EQ(now, version) << c.what;
     version = now;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The picture a backend keeps up to date row band by row band must always be the picture composed
+// afresh, and nothing outside the band it reports may have changed.
+TEST(FormComposeChanges, EqualsAFreshComposeAndChangesOnlyTheBand) {
+  Form form("GameForm", "Tamblix", 64, 48);
+  form.SetBackground(Flat(64, 48, 0x336699));
+  auto& ring = form.Add<platform::Shape>("OnePlayerShape");
+  ring.ShapeKind = platform::Shape::Kind::Circle;
+  ring.Left = 4, ring.Top = 4, ring.Width = 14, ring.Height = 15, ring.BorderWidth = 3;
+  ring.BorderColour = {128, 255, 128};
+  auto& label = form.Add<platform::Label>("TimerLabel");
+  label.Left = 30, label.Top = 2, label.AutoSize = true;
+  label.ForeColour = {255, 0, 0};
+  label.SetCaption("11");
+  auto& image = form.Add<platform::ImageWidget>("WinImage");
+  image.Left = 40, image.Top = 30, image.AutoSize = true;
+
+  const PictureRef sprite = Flat(9, 7, 0x00FF00);
+  const PictureRef mask = Flat(9, 7, 0x0000FF);
+  std::mt19937 rng(11);
+  Canvas fresh;
+  int top = 0, bottom = 0;
+  Canvas last = form.ComposeChanges(top, bottom);
+  for (int step = 0; step < 400; ++step) {
+    switch (rng() % 7) {
+      case 0: form.Layer().Clear(); break;
+      case 1: ring.Visible = !ring.Visible; break;
+      case 2: label.SetCaption(std::to_string(rng() % 12)); break;
+      case 3: ring.Top = static_cast<int>(rng() % 40); break;
+      case 4: image.SetPicture(rng() % 2 ? sprite : nullptr); break;
+      default: {
+        const float x = static_cast<float>(static_cast<int>(rng() % 80) - 10);
+        const float y = static_cast<float>(static_cast<int>(rng() % 60) - 10);
+        form.Layer().Blit(mask, x, y, platform::RasterOp::SrcAnd);
+        form.Layer().Blit(sprite, x, y, platform::RasterOp::SrcPaint);
+      }
+    }
+    if (rng() % 3 != 0) continue;
+    const Canvas& now = form.ComposeChanges(top, bottom);
+    form.Compose(fresh);
+    ASSERT_EQ(now.Pixels, fresh.Pixels) << "step " << step;
+    for (int y = 0; y < now.Height; ++y) {
+      if (y >= top && y < bottom) continue;
+      for (int x = 0; x < now.Width; ++x) ASSERT_EQ(now.At(x, y), last.At(x, y)) << "step " << step << " row " << y;
+    }
+    last = now;
   }
 }
 
