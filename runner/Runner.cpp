@@ -5,6 +5,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <type_traits>
 
 #include "game/ComputerPlayer.h"
 #include "game/MatchState.h"
@@ -47,42 +48,28 @@ void AppendDouble(std::string& out, double v) {
   out.append(text, result.ptr);
 }
 
+// Values joined by commas: floats as AppendFloat writes them, whole numbers in decimal.
+template <class... Values>
+void AppendJoined(std::string& out, Values... values) {
+  bool first = true;
+  const auto one = [&](auto v) {
+    if (!first) out += ',';
+    first = false;
+    if constexpr (std::is_floating_point_v<decltype(v)>) {
+      AppendFloat(out, v);
+    } else {
+      AppendInt(out, v);
+    }
+  };
+  (one(values), ...);
+}
+
 void AppendPlayer(std::string& out, const game::Actor& a) {
-  AppendInt(out, a.X);
-  out += ',';
-  AppendInt(out, a.Y);
-  out += ',';
-  AppendFloat(out, a.VX);
-  out += ',';
-  AppendFloat(out, a.VY);
-  out += ',';
-  AppendInt(out, a.Landed);
-  out += ',';
-  AppendInt(out, a.Touching);
-  out += ',';
-  AppendInt(out, a.Lives);
-  out += ',';
-  AppendInt(out, a.Frame);
-  out += ',';
-  AppendInt(out, a.AnimDirection);
+  AppendJoined(out, a.X, a.Y, a.VX, a.VY, a.Landed, a.Touching, a.Lives, a.Frame, a.AnimDirection);
 }
 
 void AppendBomb(std::string& out, const game::Actor& a) {
-  AppendInt(out, a.X);
-  out += ',';
-  AppendInt(out, a.Y);
-  out += ',';
-  AppendFloat(out, a.VX);
-  out += ',';
-  AppendFloat(out, a.VY);
-  out += ',';
-  AppendInt(out, a.Bounces);
-  out += ',';
-  AppendInt(out, a.Frame);
-  out += ',';
-  AppendInt(out, a.AnimDirection);
-  out += ',';
-  AppendInt(out, a.ActiveSet);
+  AppendJoined(out, a.X, a.Y, a.VX, a.VY, a.Bounces, a.Frame, a.AnimDirection, a.ActiveSet);
 }
 
 game::Actor& ActorOf(ActorName name) {
