@@ -79,14 +79,7 @@ void PlayStep(benchmark::State& state) {
   int step = 0;
   for (auto _ : state) {
     PersonKeys(++step);
-    StepComputerPlayer();
-    StepBomb();
-    StepPlayer(RightPlayer);
-    StepPlayer(LeftPlayer);
-    ResolveBombContact(RightPlayer);
-    ResolveBombContact(LeftPlayer);
-    CheckExplosion();
-    RallyTime = static_cast<double>(Mul32(host.TimerInterval(), 4)) / 1000.0 + RallyTime;
+    PlayStep();
     // Without the explosion phase and the winner dialog the lives would run out of range.
     if (RightPlayer.Lives <= 0 || LeftPlayer.Lives <= 0) RightPlayer.Lives = LeftPlayer.Lives = StartLives;
     benchmark::DoNotOptimize(Bomb);

@@ -62,6 +62,20 @@ void CheckExplosion() {
   if (LosesLife(LeftPlayer, timeOut)) LeftPlayer.Lives = Sub16(LeftPlayer.Lives, 1);
 }
 
+void PlayStep() {
+  if (GameMode == 0) StepComputerPlayer();
+  StepBomb();
+  StepPlayer(RightPlayer);
+  StepPlayer(LeftPlayer);
+  ResolveBombContact(RightPlayer);
+  ResolveBombContact(LeftPlayer);
+  CheckExplosion();
+
+  // 17. The clock: Interval x 4 milliseconds of game time, the interval read anew each tick.
+  const Int32 gameMilliseconds = Mul32(TheHost().TimerInterval(), 4);
+  RallyTime = static_cast<double>(gameMilliseconds) / 1000.0 + RallyTime;
+}
+
 void MatchTick() {
   // 1. On the menu a tick does nothing at all.
   if (InMatch != 1) return;
@@ -98,17 +112,7 @@ void MatchTick() {
   }
 
   // 12-16. One step of play.
-  if (GameMode == 0) StepComputerPlayer();
-  StepBomb();
-  StepPlayer(RightPlayer);
-  StepPlayer(LeftPlayer);
-  ResolveBombContact(RightPlayer);
-  ResolveBombContact(LeftPlayer);
-  CheckExplosion();
-
-  // 17. The clock: Interval x 4 milliseconds of game time, the interval read anew each tick.
-  const Int32 gameMilliseconds = Mul32(host.TimerInterval(), 4);
-  RallyTime = static_cast<double>(gameMilliseconds) / 1000.0 + RallyTime;
+  PlayStep();
 }
 
 }  // namespace game

@@ -6,4 +6,8 @@ namespace game {
 void MatchTick();       // the Timer event of Timer1
 void CheckExplosion();  // once per play tick, after contact
 
+// What a play tick does after the winner check: the computer player in a one-player match, the
+// bomb, both players, contact, the explosion check and the rally clock.
+void PlayStep();
+
 }  // namespace game
