@@ -79,7 +79,7 @@ void PlayStep(benchmark::State& state) {
   int step = 0;
   for (auto _ : state) {
     PersonKeys(++step);
-    PlayStep();
+    game::PlayStep();
     // Without the explosion phase and the winner dialog the lives would run out of range.
     if (RightPlayer.Lives <= 0 || LeftPlayer.Lives <= 0) RightPlayer.Lives = LeftPlayer.Lives = StartLives;
     benchmark::DoNotOptimize(Bomb);
