@@ -11,7 +11,7 @@ packages=(
   libcairo2-dev
 )
 if [[ "${1:-}" == "--test" ]]; then
-  packages+=(libgtest-dev libbenchmark-dev xvfb xauth xdotool x11-utils imagemagick clang libclang-rt-14-dev valgrind)
+  packages+=(libgtest-dev libbenchmark-dev xvfb xauth xdotool x11-utils imagemagick python3 clang libclang-rt-14-dev valgrind)
 fi
 
 missing=()

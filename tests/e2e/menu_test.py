@@ -1,0 +1,119 @@
+"""The menu in the real window: it shows centred with the ring of item 0, the ring follows the
+pointer over the hot spots and stays when the pointer leaves them, the about box opens centred
+over the menu and closes with Enter and with Escape leaving the menu as it was, and item 3 ends
+the game with status 0.
+
+    python3 tests/e2e/menu_test.py build/tamblix        (from the project root)
+"""
+
+import sys
+
+sys.dont_write_bytecode = True  # no __pycache__ in the source tree
+import xgame as X  # noqa: E402
+
+BINARY = sys.argv[1] if len(sys.argv) > 1 else "build/tamblix"
+RING_SHOWN = 300  # pixels of exactly the ring's colour in its box when it is drawn (444 here)
+
+
+def rings(image):
+    return [image.count(X.RING, box) for box in X.RING_BOXES]
+
+
+def shown_ring(image):
+    """The index of the one ring drawn, checking that no other is."""
+    counts = rings(image)
+    lit = [i for i, n in enumerate(counts) if n >= RING_SHOWN]
+    dark = [i for i, n in enumerate(counts) if n == 0]
+    if len(lit) == 1 and len(dark) == 3:
+        return lit[0]
+    return None
+
+
+def centre(box):
+    x, y, w, h = box
+    return x + w // 2, y + h // 2
+
+
+class Menu:
+    session = None
+    game = None
+    start_image = None
+
+
+def starts_on_the_menu():
+    game = Menu.game = Menu.session.start(BINARY)
+    game.wait_shown()
+    x, y, w, h = game.box
+    X.check((w, h) == (640, 480), "client area %dx%d, not 640x480" % (w, h))
+    X.check((x, y) == ((1024 - 640) // 2, (768 - 480) // 2), "window at (%d, %d), not centred on 1024x768" % (x, y))
+    name = Menu.session.x.name(game.window)
+    X.check(name == "Tamblix", "caption %r" % name)
+    image = Menu.start_image = game.shot()
+    X.check(shown_ring(image) == 0, "start-up rings %s: only item 0's should be drawn" % rings(image))
+    X.check(image.count(X.YELLOW, X.EXIT_CAPTION) > 100, "no yellow exit caption")
+    for label, (box, colour) in X.HUD_BOXES.items():
+        X.check(image.count(colour, box) == 0, "the %s label shows on the menu" % label)
+
+
+def ring_follows_the_pointer():
+    game = Menu.game
+    for item in (1, 2, 3, 0, 2):
+        game.hover(*centre(X.HOT_SPOTS[item]))
+        X.wait_until("the ring of item %d alone" % item, lambda: shown_ring(game.shot()) == item, 3)
+    # Leaving the hot spots changes nothing: the ring of the item last touched stays.
+    game.hover(600, 460)
+    game.hover(300, 240)
+    X.check(shown_ring(game.shot()) == 2, "the ring moved when the pointer left the hot spots")
+
+
+def about_box(close_key):
+    game, x = Menu.game, Menu.session.x
+    before = game.shot()
+    game.click(*centre(X.HOT_SPOTS[2]))
+    dialogs = X.wait_until("the about box", game.dialogs, 3)
+    X.check(len(dialogs) == 1, "%d dialogs opened" % len(dialogs))
+    window, (dx, dy, dw, dh) = dialogs[0]
+    gx, gy = game.box[:2]
+    X.check((dw, dh) == (599, 213), "about box %dx%d, not 599x213" % (dw, dh))
+    X.check((dx - gx, dy - gy) == ((640 - 599) // 2, (480 - 213) // 2),
+            "about box at (%d, %d) over the game, not centred" % (dx - gx, dy - gy))
+
+    def drawn():
+        box = x.grab((dx, dy, dw, dh))
+        return box.count(X.DARK_GREY) > dw * dh // 2 and box.count(X.LIGHT_YELLOW, (3, 3, 592, 3)) > 500
+
+    X.wait_until("the about box's dark grey face and light yellow frame", drawn, 3)
+    # The menu takes no pointer while the box is up: hovering item 0 (above the box) moves no ring.
+    game.hover(*centre(X.HOT_SPOTS[0]))
+    game.key(close_key)
+    X.wait_until("the about box to close on %s" % close_key, lambda: not game.dialogs(), 3)
+    after = X.wait_until("the menu repainted", lambda: (lambda im: im if im.rgb == before.rgb else None)(game.shot()), 2)
+    X.check(shown_ring(after) == 2, "the ring moved while the about box was up")
+    X.check(game.process.poll() is None, "the game ended with the about box")
+
+
+def about_box_closes_with_enter():
+    about_box("Return")
+
+
+def about_box_closes_with_escape():
+    about_box("Escape")
+
+
+def item_3_ends_the_game():
+    game = Menu.game
+    game.click(*centre(X.HOT_SPOTS[3]))
+    status = game.wait_exit(3)
+    X.check(status == 0, "exit status %d after item 3; stderr:\n%s" % (status, game.stderr()))
+    X.check("tamblix:" not in game.stderr(), "an error was reported:\n" + game.stderr())
+
+
+def main():
+    with X.Session() as session:
+        Menu.session = session
+        return X.run([starts_on_the_menu, ring_follows_the_pointer, about_box_closes_with_enter,
+                      about_box_closes_with_escape, item_3_ends_the_game], deadline=45)
+
+
+if __name__ == "__main__":
+    sys.exit(main())
