@@ -1,9 +1,20 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything and runs every test.
+# Installs what is missing, builds everything and runs every test: first the normal build and its
+# tests (so a plain failure shows early), then the same tests under AddressSanitizer and
+# UndefinedBehaviorSanitizer with a leak check (scripts/sanitize.sh), then a short run of each
+# fuzzer (scripts/fuzz.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh --test
 jobs=$(nproc)
+started=$SECONDS
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j"$jobs"
 ctest --test-dir build --output-on-failure -j"$jobs"
+echo "== normal build and tests: $((SECONDS - started)) s"
+phase=$SECONDS
+scripts/sanitize.sh
+echo "== sanitizers: $((SECONDS - phase)) s"
+phase=$SECONDS
+scripts/fuzz.sh 60
+echo "== fuzzing: $((SECONDS - phase)) s; everything: $((SECONDS - started)) s"

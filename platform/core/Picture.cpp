@@ -182,7 +182,7 @@ void CheckBmp(const std::string& path, const std::vector<std::uint8_t>& b) {
     height = static_cast<std::int32_t>(U32(b, 22));
     bitCount = U16(b, 28);
     compression = U32(b, 30);
-    imageSize = U32(b, 34);
+    if (infoSize >= 24) imageSize = U32(b, 34);  // a shorter header ends before it
   }
   CheckSides(path, width, height < 0 ? -height : height);
 

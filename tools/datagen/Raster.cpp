@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <map>
 #include <stdexcept>
 #include <strings.h>
@@ -157,6 +158,9 @@ std::string FontFile(const std::string& family, bool bold, bool italic, const st
   if (auto it = cache.find(key); it != cache.end()) return it->second;
 
   if (!FcInit()) throw std::runtime_error("fontconfig: cannot be initialised");
+  // fontconfig's tables are released at exit, so that LeakSanitizer has nothing to report.
+  static const bool releasedAtExit = std::atexit([] { FcFini(); }) == 0;
+  (void)releasedAtExit;
   FcPattern* pattern = FcPatternCreate();
   FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
   FcPatternAddInteger(pattern, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
