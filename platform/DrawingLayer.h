@@ -30,6 +30,10 @@ struct Canvas {
   Pixel& At(int x, int y) { return Pixels[static_cast<std::size_t>(y) * Width + x]; }
 };
 
+// Widens the rows [top, bottom) to take in [addTop, addBottom); an empty range (top == bottom)
+// becomes the one added.
+void WidenRows(int& top, int& bottom, int addTop, int addBottom);
+
 // The device pixel that a float position lands on: the whole number below it (77.5 -> 77).
 int PixelFromPosition(float v);
 

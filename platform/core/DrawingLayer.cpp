@@ -149,16 +149,18 @@ void DrawingLayer::ApplyPending() {
   pending_.clear();
 }
 
-void DrawingLayer::NoteRows(int top, int bottom) {
-  if (top >= bottom) return;
-  if (changedTop_ >= changedBottom_) {
-    changedTop_ = top;
-    changedBottom_ = bottom;
+void WidenRows(int& top, int& bottom, int addTop, int addBottom) {
+  if (addTop >= addBottom) return;
+  if (top >= bottom) {
+    top = addTop;
+    bottom = addBottom;
   } else {
-    changedTop_ = std::min(changedTop_, top);
-    changedBottom_ = std::max(changedBottom_, bottom);
+    top = std::min(top, addTop);
+    bottom = std::max(bottom, addBottom);
   }
 }
+
+void DrawingLayer::NoteRows(int top, int bottom) { WidenRows(changedTop_, changedBottom_, top, bottom); }
 
 void DrawingLayer::TakeChangedRows(int& top, int& bottom) {
   top = changedTop_;

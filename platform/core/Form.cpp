@@ -71,17 +71,6 @@ void RowsOf(const Widget& widget, int& top, int& bottom) {
   }
 }
 
-void Widen(int& top, int& bottom, int rowsTop, int rowsBottom) {
-  if (rowsTop >= rowsBottom) return;
-  if (top >= bottom) {
-    top = rowsTop;
-    bottom = rowsBottom;
-  } else {
-    top = std::min(top, rowsTop);
-    bottom = std::max(bottom, rowsBottom);
-  }
-}
-
 }  // namespace
 
 const Canvas& Form::ComposeChanges(int& top, int& bottom) {
@@ -115,8 +104,8 @@ const Canvas& Form::ComposeChanges(int& top, int& bottom) {
                       (!p.Visible || (was.Top == p.Top && was.Bottom == p.Bottom && was.Left == p.Left &&
                                       was.Width == p.Width && was.Revision == p.Revision && was.Look == p.Look));
     if (same) continue;
-    if (was.Visible) Widen(top, bottom, was.Top, was.Bottom);
-    if (p.Visible) Widen(top, bottom, p.Top, p.Bottom);
+    if (was.Visible) WidenRows(top, bottom, was.Top, was.Bottom);
+    if (p.Visible) WidenRows(top, bottom, p.Top, p.Bottom);
   }
 
   // A widget reaching into the band is painted again whole, so the band takes in all its rows.
@@ -125,7 +114,7 @@ const Canvas& Form::ComposeChanges(int& top, int& bottom) {
     for (const PaintedWidget& p : now) {
       if (!p.Visible || p.Bottom <= top || p.Top >= bottom) continue;
       if (p.Top < top || p.Bottom > bottom) {
-        Widen(top, bottom, p.Top, p.Bottom);
+        WidenRows(top, bottom, p.Top, p.Bottom);
         grew = true;
       }
     }
