@@ -116,15 +116,24 @@ void StarrySky(cairo_t* cr, int count, double bottom, std::uint32_t seed) {
   }
 }
 
-void Moon(cairo_t* cr, double x, double y, double r) {
+// A round glow on the circle of radius `outer`, from the colour `from` (with its opacity) at
+// radius `inner` to `to`, fully transparent, at the rim.
+struct GlowStop {
+  double R, G, B, A = 0;
+};
+void Glow(cairo_t* cr, double x, double y, double inner, double outer, GlowStop from, GlowStop to) {
   cairo_new_path(cr);
-  cairo_arc(cr, x, y, r * 1.9, 0, 2 * kPi);
-  cairo_pattern_t* glow = cairo_pattern_create_radial(x, y, r * 0.8, x, y, r * 1.9);
-  cairo_pattern_add_color_stop_rgba(glow, 0, 1, 0.97, 0.8, 0.28);
-  cairo_pattern_add_color_stop_rgba(glow, 1, 1, 0.97, 0.8, 0);
+  cairo_arc(cr, x, y, outer, 0, 2 * kPi);
+  cairo_pattern_t* glow = cairo_pattern_create_radial(x, y, inner, x, y, outer);
+  cairo_pattern_add_color_stop_rgba(glow, 0, from.R, from.G, from.B, from.A);
+  cairo_pattern_add_color_stop_rgba(glow, 1, to.R, to.G, to.B, 0);
   cairo_set_source(cr, glow);
   cairo_fill(cr);
   cairo_pattern_destroy(glow);
+}
+
+void Moon(cairo_t* cr, double x, double y, double r) {
+  Glow(cr, x, y, r * 0.8, r * 1.9, {1, 0.97, 0.8, 0.28}, {1, 0.97, 0.8});
   cairo_push_group(cr);
   cairo_new_path(cr);
   cairo_arc(cr, x, y, r, 0, 2 * kPi);
@@ -312,14 +321,7 @@ Image MenuBackground() {
   // The players and a lit bomb on its way between them.
   DrawCharacter(cr, 70, 472, 1.12, +1, LeftLook(), JumpPoses()[0]);
   DrawCharacter(cr, 566, 338, 1.15, -1, RightLook(), JumpPoses()[1]);
-  cairo_new_path(cr);
-  cairo_arc(cr, 532, 132, 80, 0, 2 * kPi);
-  cairo_pattern_t* glow = cairo_pattern_create_radial(532, 132, 20, 532, 132, 80);
-  cairo_pattern_add_color_stop_rgba(glow, 0, 1, 0.75, 0.4, 0.45);
-  cairo_pattern_add_color_stop_rgba(glow, 1, 1, 0.6, 0.3, 0);
-  cairo_set_source(cr, glow);
-  cairo_fill(cr);
-  cairo_pattern_destroy(glow);
+  Glow(cr, 532, 132, 20, 80, {1, 0.75, 0.4, 0.45}, {1, 0.6, 0.3});
   DrawBomb(cr, 532, 132, 0.95, 60, 3);
 
   Title(cr, "Tamblix", 410, 458, 400);
@@ -351,14 +353,7 @@ Image PlayfieldBackground() {
   cairo_rectangle(cr, 0, 0, kScreenWidth, horizon);
   VerticalGradient(cr, 0, horizon, {{0, Colour(70, 144, 226)}, {0.7, Colour(140, 200, 244)}, {1, Colour(196, 230, 250)}});
   cairo_fill(cr);
-  cairo_new_path(cr);
-  cairo_arc(cr, 446, 96, 64, 0, 2 * kPi);
-  cairo_pattern_t* glow = cairo_pattern_create_radial(446, 96, 18, 446, 96, 64);
-  cairo_pattern_add_color_stop_rgba(glow, 0, 1, 0.98, 0.85, 0.6);
-  cairo_pattern_add_color_stop_rgba(glow, 1, 1, 0.98, 0.85, 0);
-  cairo_set_source(cr, glow);
-  cairo_fill(cr);
-  cairo_pattern_destroy(glow);
+  Glow(cr, 446, 96, 18, 64, {1, 0.98, 0.85, 0.6}, {1, 0.98, 0.85});
   cairo_new_path(cr);
   cairo_arc(cr, 446, 96, 22, 0, 2 * kPi);
   SetColour(cr, Colour(255, 250, 214));
@@ -543,19 +538,11 @@ Image WinPicture(Result result) {
   }
   SetColour(cr, draw ? Colour(74, 64, 100) : Colour(150, 70, 16));
   cairo_fill(cr);
-  cairo_new_path(cr);
-  cairo_arc(cr, cx, cy, 90, 0, 2 * kPi);
-  cairo_pattern_t* glow = cairo_pattern_create_radial(cx, cy, 10, cx, cy, 90);
   if (draw) {
-    cairo_pattern_add_color_stop_rgba(glow, 0, 0.8, 0.78, 0.9, 0.6);
-    cairo_pattern_add_color_stop_rgba(glow, 1, 0.8, 0.78, 0.9, 0);
+    Glow(cr, cx, cy, 10, 90, {0.8, 0.78, 0.9, 0.6}, {0.8, 0.78, 0.9});
   } else {
-    cairo_pattern_add_color_stop_rgba(glow, 0, 1, 0.9, 0.45, 0.85);
-    cairo_pattern_add_color_stop_rgba(glow, 1, 1, 0.8, 0.3, 0);
+    Glow(cr, cx, cy, 10, 90, {1, 0.9, 0.45, 0.85}, {1, 0.8, 0.3});
   }
-  cairo_set_source(cr, glow);
-  cairo_fill(cr);
-  cairo_pattern_destroy(glow);
 
   if (!draw) {
     // Confetti.
