@@ -1,8 +1,5 @@
 #include "runner/Runner.h"
 
-#include <SDL.h>
-#include <SDL_image.h>
-
 #include <charconv>
 #include <cmath>
 #include <type_traits>
@@ -10,6 +7,7 @@
 #include "game/ComputerPlayer.h"
 #include "game/MatchState.h"
 #include "platform/Failure.h"
+#include "platform/Screenshot.h"
 
 namespace runner {
 
@@ -214,14 +212,7 @@ void Runner::WriteUiLine() {
 void Runner::Shot(const std::string& file) {
   platform::Canvas canvas;
   game_->Window().Compose(canvas);
-  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(canvas.Pixels.data(), canvas.Width, canvas.Height, 32,
-                                                            canvas.Width * 4, SDL_PIXELFORMAT_XRGB8888);
-  if (surface == nullptr) platform::Fail(platform::FailureKind::DataFile, file, SDL_GetError());
-  const bool png = file.size() >= 4 && (file.substr(file.size() - 4) == ".png" || file.substr(file.size() - 4) == ".PNG");
-  const int status = png ? IMG_SavePNG(surface, file.c_str()) : SDL_SaveBMP(surface, file.c_str());
-  const std::string error = SDL_GetError();
-  SDL_FreeSurface(surface);
-  if (status != 0) platform::Fail(platform::FailureKind::DataFile, file, "cannot be written: " + error);
+  platform::WriteScreenshot(canvas, file);
 }
 
 void Runner::Set(const Command& command) {

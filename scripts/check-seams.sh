@@ -1,0 +1,65 @@
+#!/usr/bin/env bash
+# Checks the seams between the folders by their #include lines (the build checks the links):
+#  - SDL, X11 and fontconfig are included only in platform/sdl/ among the program's folders
+#    (app/, game/, ui/, platform/, runner/); tests/, bench/ and tools/ may use them to drive the
+#    real window, to make fixtures or to write Data/;
+#  - game/ and the game's tests (tests/game/) include only game/ and the platform's interface
+#    headers (platform/*.h), never ui/, a backend or the runner;
+#  - ui/ includes no backend and not the runner: it reaches the platform through its interface;
+#  - platform/ includes nothing of game/, ui/ or runner/, and its interface and core include no
+#    backend; the headless backend includes nothing of the SDL one.
+# Prints each offending line as file:line: the include, and why; exits 1 when there is one.
+#   scripts/check-seams.sh
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+status=0
+# Every C++ file git knows or would add (so a new file is checked before it is committed).
+mapfile -t files < <(git ls-files --cached --others --exclude-standard -- '*.cpp' '*.h' '*.inc' | sort -u)
+
+# file:line:target of every #include in the given files.
+includes() {
+  awk 'match($0, /^[ \t]*#[ \t]*include[ \t]*[<"][^>"]*[>"]/) {
+         target = substr($0, RSTART, RLENGTH); sub(/^[^<"]*[<"]/, "", target); sub(/[>"]$/, "", target)
+         print FILENAME ":" FNR ":" target
+       }' "$@"
+}
+
+# Reports the includes of files under `scope` (a regex on the path) whose target matches
+# `forbidden` (a regex), unless the file matches `allowed`.
+forbid() {
+  local scope=$1 allowed=$2 forbidden=$3 reason=$4
+  local file line target
+  local chosen=()
+  for file in "${files[@]}"; do
+    [[ -f $file && $file =~ $scope ]] || continue
+    [[ -n $allowed && $file =~ $allowed ]] && continue
+    chosen+=("$file")
+  done
+  ((${#chosen[@]})) || return 0
+  while IFS=: read -r file line target; do
+    if [[ $target =~ $forbidden ]]; then
+      echo "$file:$line: includes $target: $reason" >&2
+      status=1
+    fi
+  done < <(includes "${chosen[@]}")
+}
+
+program='^(app|game|ui|platform|runner)/'
+system='^(SDL[^/]*\.h|SDL2/|X11/|fontconfig/)'
+forbid "$program" '^platform/sdl/' "$system" "only platform/sdl/ talks to SDL, X11 and fontconfig"
+
+forbid '^(game|tests/game)/' '' '^(ui|runner|app|tools|platform/(sdl|headless|core))/' \
+  "the match reaches the screen through game::Host and uses only the platform's interface"
+forbid '^ui/' '' '^(runner|app|platform/(sdl|headless|core))/' \
+  "the screens use the platform's interface, never a backend or the runner"
+forbid '^platform/' '' '^(game|ui|runner|app)/' "the platform knows nothing of the game"
+forbid '^platform/([^/]*|core/[^/]*)$' '' '^platform/(sdl|headless)/' \
+  "the platform's interface and core are shared by both backends and include neither"
+forbid '^platform/headless/' '' '^platform/sdl/' "the headless backend stands apart from the SDL one"
+forbid '^runner/' '' '^(app|platform/sdl)/' "the runner is headless"
+
+if ((status == 0)); then
+  echo "seams: ${#files[@]} files, every include where it belongs"
+fi
+exit "$status"
