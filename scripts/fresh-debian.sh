@@ -1,0 +1,142 @@
+#!/usr/bin/env bash
+# Runs a command in a fresh minimal Debian 12, as a new user's machine would be: the README's
+# claims are proven this way (CI runs the test command and the play command in it).
+#   scripts/fresh-debian.sh scripts/test.sh
+#   scripts/fresh-debian.sh bash                 a shell in it, to look around
+#
+# The system is debootstrap's minbase variant of bookworm, made once from the package mirror of this
+# machine's own apt sources and cached as a tarball in /var/cache/tamblix-fresh-debian; every run
+# unpacks a new copy, so no run sees what an earlier one installed. A clean clone of this checkout's
+# HEAD (committed work only) is put in /root/tamblix, and the command runs there as root, with
+# /proc, /sys, /dev (/dev/pts, a /dev/shm of its own) and the X socket folder /tmp/.X11-unix shared,
+# so a test may use an Xvfb started inside or outside. CI, DISPLAY and TERM are passed on; nothing
+# else of the environment is.
+#
+# It runs in mount and PID namespaces of its own (unshare): the mounts are gone and every process
+# the command left behind is ended when it ends, also on failure or Ctrl-C; then the copy is
+# removed (TAMBLIX_FRESH_KEEP=1 keeps it and prints where). Needs root; installs debootstrap when it
+# is missing. TAMBLIX_FRESH_CACHE=dir puts the cache elsewhere; delete the tarball to remake it.
+set -euo pipefail
+project=$(cd "$(dirname "$0")/.." && pwd)
+suite=bookworm
+cache=${TAMBLIX_FRESH_CACHE:-/var/cache/tamblix-fresh-debian}
+
+if [[ $# -eq 0 ]]; then
+  echo "usage: scripts/fresh-debian.sh COMMAND [ARGUMENT...]   (run from a checkout; COMMAND runs in its clone)" >&2
+  exit 2
+fi
+if [[ $(id -u) -ne 0 ]]; then exec sudo --preserve-env=CI,DISPLAY,TERM,TAMBLIX_FRESH_KEEP,TAMBLIX_FRESH_CACHE "$0" "$@"; fi
+
+# --- The package mirror: the first Debian source of this machine's apt lists that serves the suite,
+# with the other suites it serves (updates, security) beside it.
+sources_lines() {
+  # One "URI SUITE" line for each enabled deb source of the main component, one-line and deb822 alike.
+  local f
+  for f in /etc/apt/sources.list /etc/apt/sources.list.d/*.list; do
+    [[ -f $f ]] || continue
+    sed -E 's/#.*//; s/\[[^]]*\]//' "$f" | awk '$1 == "deb" { for (i = 4; i <= NF; i++) if ($i == "main") { print $2, $3; break } }'
+  done
+  for f in /etc/apt/sources.list.d/*.sources; do
+    [[ -f $f ]] || continue
+    awk 'function flush() { if (types ~ /(^| )deb( |$)/ && comps ~ /(^| )main( |$)/ && enabled != "no")
+                              { n = split(uris, u, " "); m = split(suites, s, " ");
+                                for (i = 1; i <= n; i++) for (j = 1; j <= m; j++) print u[i], s[j] }
+                            types = uris = suites = comps = ""; enabled = "yes" }
+         BEGIN { enabled = "yes" }
+         /^[ \t]*#/ { next }
+         /^[ \t]*$/ { flush(); next }
+         { key = tolower($1); sub(/:$/, "", key); $1 = ""; sub(/^ /, "")
+           if (key == "types") types = $0; else if (key == "uris") uris = $0
+           else if (key == "suites") suites = $0; else if (key == "components") comps = $0
+           else if (key == "enabled") enabled = tolower($0) }
+         END { flush() }' "$f"
+  done
+}
+mapfile -t sources < <(sources_lines | awk -v s="$suite" '$2 == s || index($2, s "-") == 1' | sed 's:/* : :' | awk '!seen[$0]++')
+mirror=""
+for line in "${sources[@]}"; do
+  read -r uri dist <<<"$line"
+  if [[ $dist == "$suite" ]]; then mirror=$uri; break; fi
+done
+if [[ -z $mirror ]]; then
+  echo "fresh-debian: no apt source of this machine serves Debian $suite main (looked in /etc/apt/sources.list*)" >&2
+  exit 1
+fi
+
+# --- The cached bare system.
+key=$(printf '%s\n' "$suite" "$mirror" "$(dpkg --print-architecture)" | sha256sum | cut -c1-12)
+tarball=$cache/$suite-minbase-$(dpkg --print-architecture)-$key.tar.gz
+mkdir -p "$cache"
+exec 9>"$cache/.lock"
+flock 9
+if [[ ! -s $tarball ]]; then
+  if ! command -v debootstrap >/dev/null; then
+    echo "fresh-debian: installing debootstrap"
+    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends debootstrap >/dev/null ||
+      { DEBIAN_FRONTEND=noninteractive apt-get update -qq &&
+        DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends debootstrap >/dev/null; }
+  fi
+  echo "fresh-debian: making a minimal Debian $suite from $mirror (once; cached in $tarball)"
+  work=$(mktemp -d /var/tmp/tamblix-debootstrap.XXXXXX)
+  trap 'rm -rf --one-file-system "$work"' EXIT
+  if ! debootstrap --variant=minbase "$suite" "$work/root" "$mirror" >"$work/debootstrap.log" 2>&1; then
+    tail -20 "$work/debootstrap.log" >&2
+    echo "fresh-debian: debootstrap failed (log above)" >&2
+    exit 1
+  fi
+  rm -rf "$work/root/var/cache/apt/archives/"*.deb "$work/root/var/lib/apt/lists/"*
+  tar -C "$work/root" --numeric-owner -czf "$work/root.tar.gz" .
+  mv "$work/root.tar.gz" "$tarball"
+  rm -rf --one-file-system "$work"
+  trap - EXIT
+fi
+flock -u 9
+
+# --- A fresh copy of it, set up to reach the same mirror, with the clone inside.
+root=$(mktemp -d /var/tmp/tamblix-fresh.XXXXXX)
+remove_copy() {
+  # The mounts live in the namespace of the run and end with it; never delete through one that
+  # should still be there.
+  if grep -qF " $root/" /proc/self/mountinfo; then
+    echo "fresh-debian: something is still mounted under $root; left in place" >&2
+  elif [[ ${TAMBLIX_FRESH_KEEP:-} == 1 ]]; then
+    echo "fresh-debian: the system is kept in $root"
+  else
+    rm -rf --one-file-system "$root"
+  fi
+}
+trap remove_copy EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM
+tar -C "$root" --numeric-owner -xzf "$tarball"
+{
+  for line in "${sources[@]}"; do echo "deb $line main"; done
+} >"$root/etc/apt/sources.list"
+# How this machine reaches its mirror (a proxy, no expiry check of a snapshot's Release files).
+apt-config dump | grep -E '^Acquire::((https?|ftp)::Proxy|Check-Valid-Until|Check-Date) ' \
+  >"$root/etc/apt/apt.conf.d/00fresh-debian-mirror" || true
+cp /etc/resolv.conf "$root/etc/resolv.conf"
+cp /etc/hosts "$root/etc/hosts"
+git clone --quiet --no-hardlinks "$project" "$root/root/tamblix"
+git -C "$root/root/tamblix" checkout --quiet --detach "$(git -C "$project" rev-parse HEAD)"
+
+environment=(HOME=/root PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin LANG=C.UTF-8)
+for name in CI DISPLAY TERM; do
+  if [[ -n ${!name:-} ]]; then environment+=("$name=${!name}"); fi
+done
+
+# --- The run, in mount and PID namespaces of its own.
+status=0
+unshare --mount --propagation private --pid --fork --kill-child bash -c '
+  set -e
+  root=$1; shift
+  mount -t proc proc "$root/proc"
+  mount --rbind /sys "$root/sys"
+  mount --rbind /dev "$root/dev"
+  mount -t tmpfs -o mode=1777,nosuid,nodev tmpfs "$root/dev/shm"
+  [[ -d /tmp/.X11-unix ]] || install -d -m 1777 /tmp/.X11-unix
+  install -d -m 1777 "$root/tmp/.X11-unix"
+  mount --bind /tmp/.X11-unix "$root/tmp/.X11-unix"
+  exec chroot "$root" /usr/bin/env -i "$@"
+' fresh-debian "$root" "${environment[@]}" /bin/bash -c 'cd /root/tamblix && exec "$@"' fresh-debian "$@" || status=$?
+exit $status
