@@ -2,16 +2,23 @@
 # Installs the Debian packages Tamblix needs that are not there yet. Safe to run again.
 #   scripts/install-deps.sh          what building and playing need
 #   scripts/install-deps.sh --test   also what the tests, benchmarks and window tests need
+#   scripts/install-deps.sh --fresh  only what scripts/fresh-debian.sh and the window check of .ci/run
+#                                    need on the machine itself (the rest is installed in the fresh system)
 set -euo pipefail
 
-packages=(
-  g++ make cmake pkg-config
-  libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev libfontconfig-dev
-  fonts-liberation2 timgm6mb-soundfont
-  libcairo2-dev
-)
+if [[ "${1:-}" == "--fresh" ]]; then
+  packages=(debootstrap git xvfb xauth xdotool python3 libx11-6)
+else
+  packages=(
+    g++ make cmake pkg-config
+    libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev libfontconfig-dev
+    fonts-liberation2 timgm6mb-soundfont
+    libcairo2-dev
+  )
+fi
 if [[ "${1:-}" == "--test" ]]; then
-  packages+=(libgtest-dev libbenchmark-dev xvfb xauth xdotool x11-utils imagemagick python3 clang libclang-rt-14-dev valgrind)
+  # xfonts-base: the core X fonts that SDL's own message box asks the tests' X server for.
+  packages+=(libgtest-dev libbenchmark-dev xvfb xauth xfonts-base xdotool x11-utils imagemagick python3 clang libclang-rt-14-dev valgrind)
 fi
 
 missing=()

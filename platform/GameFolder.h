@@ -1,0 +1,24 @@
+// The folder that holds the game's Data/. The game names its files "Data/menu.jpg" and so on,
+// relative to the current folder; the window game makes this folder the current one at start-up so
+// that it runs from any folder (a desktop menu starts it in the home folder).
+#pragma once
+
+#include <filesystem>
+
+namespace platform {
+
+// Where the game's Data/ is, looked for in this order:
+//   1. the installed share folder: `installedData` (relative to the program's folder, such as
+//      "../share/tamblix") when it holds Data/ (an installed game never takes another folder's Data/),
+//   2. the current folder when it holds Data/ (the project root, a test's copy of Data/),
+//   3. the program's folder, then the one above it (the project root of build/tamblix).
+// `programFolder` may be empty when it is unknown. Returns an empty path when none holds Data/.
+std::filesystem::path FindGameFolder(const std::filesystem::path& programFolder,
+                                     const std::filesystem::path& currentFolder,
+                                     const std::filesystem::path& installedData);
+
+// Makes the folder FindGameFolder finds for this program (/proc/self/exe) the current folder; stays
+// where it is when there is none, so that the first file read names what is missing.
+void EnterGameFolder();
+
+}  // namespace platform

@@ -1,0 +1,43 @@
+#include "platform/GameFolder.h"
+
+#include <system_error>
+
+#include "platform/Failure.h"
+
+#ifndef TAMBLIX_INSTALLED_DATA
+#define TAMBLIX_INSTALLED_DATA "../share/tamblix"
+#endif
+
+namespace platform {
+namespace {
+
+bool HoldsData(const std::filesystem::path& folder) {
+  std::error_code error;
+  return !folder.empty() && std::filesystem::is_directory(folder / "Data", error);
+}
+
+}  // namespace
+
+std::filesystem::path FindGameFolder(const std::filesystem::path& programFolder,
+                                     const std::filesystem::path& currentFolder,
+                                     const std::filesystem::path& installedData) {
+  if (!programFolder.empty() && HoldsData(programFolder / installedData))
+    return (programFolder / installedData).lexically_normal();
+  if (HoldsData(currentFolder)) return currentFolder;
+  if (HoldsData(programFolder)) return programFolder;
+  if (!programFolder.empty() && HoldsData(programFolder.parent_path())) return programFolder.parent_path();
+  return {};
+}
+
+void EnterGameFolder() {
+  std::error_code error;
+  const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
+  const std::filesystem::path current = std::filesystem::current_path(error);
+  const std::filesystem::path folder =
+      FindGameFolder(program.empty() ? program : program.parent_path(), current, TAMBLIX_INSTALLED_DATA);
+  if (folder.empty() || folder == current) return;
+  std::filesystem::current_path(folder, error);
+  if (error) Fail(FailureKind::DataFile, folder.string(), "the game's folder cannot be entered: " + error.message());
+}
+
+}  // namespace platform
