@@ -9,7 +9,8 @@
 
 namespace platform {
 
-// The music player, used through three members only.
+// The music player. The game drives it through its first three members; the player's settings
+// (volume, music on or off) may be changed at any time, on the menu or during a match.
 class MusicPlayer {
  public:
   virtual ~MusicPlayer() = default;
@@ -19,6 +20,14 @@ class MusicPlayer {
   virtual void SetMusicFile(const std::string& path) = 0;
   // Starts the current file; it loops until another replaces it.
   virtual void PlayMusic() = 0;
+
+  // How loud the music plays, 0 (silent) to 100 (as loud as it goes, the loudness before any
+  // call); a value outside is taken as the nearer end. Applies at once, also to the tune playing.
+  virtual void SetMusicVolume(int volume) = 0;
+  // Music off makes the player silent at once; the game goes on naming and starting tunes as
+  // before, and each becomes the current one. Music on again plays the current tune from where it
+  // was silenced, or from its start when another was started meanwhile. On before any call.
+  virtual void SetMusicOn(bool on) = 0;
 };
 
 class Services {

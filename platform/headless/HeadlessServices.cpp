@@ -1,5 +1,7 @@
 #include "platform/headless/HeadlessServices.h"
 
+#include <algorithm>
+
 #include "platform/Failure.h"
 
 namespace platform {
@@ -7,6 +9,8 @@ namespace platform {
 void HeadlessMusic::PlayMusic() {
   if (OnPlay) OnPlay(file_);
 }
+
+void HeadlessMusic::SetMusicVolume(int volume) { volume_ = std::clamp(volume, 0, 100); }
 
 void HeadlessServices::ShowModal(Form& dialog, Form& /*owner*/) {
   dialog.Reopen();

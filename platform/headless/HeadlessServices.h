@@ -18,10 +18,18 @@ class HeadlessMusic : public MusicPlayer {
   bool CanPlayMusic() override { return Available; }
   void SetMusicFile(const std::string& path) override { file_ = path; }
   void PlayMusic() override;
+  // Recorded only: a headless run plays nothing, and the runner's transcript does not show them.
+  void SetMusicVolume(int volume) override;
+  void SetMusicOn(bool on) override { on_ = on; }
+
   const std::string& MusicFile() const { return file_; }
+  int MusicVolume() const { return volume_; }  // 0 to 100, as the player holds it
+  bool MusicOn() const { return on_; }
 
  private:
   std::string file_;
+  int volume_ = 100;
+  bool on_ = true;
 };
 
 class HeadlessServices : public Services {

@@ -160,6 +160,11 @@ struct SdlMusic::Impl {
   Mix_Music* Current = nullptr;  // the file last named
   std::string CurrentPath;
   Mix_Music* Playing = nullptr;  // what PlayMusic last started
+  bool On = true;
+  bool StartWhenOn = false;  // PlayMusic was called while the music was off
+  int Volume = 100;
+
+  void Start();
 
   bool Open();
   void Shutdown();
@@ -228,13 +233,41 @@ void SdlMusic::SetMusicFile(const std::string& path) {
   impl_->CurrentPath = path;
 }
 
+void SdlMusic::Impl::Start() {
+  // Starting a tune stops the one before; only then may the old one be freed.
+  if (Mix_PlayMusic(Current, -1) != 0)
+    Fail(FailureKind::DataFile, CurrentPath, std::string("cannot play the tune: ") + Mix_GetError());
+  if (Playing != nullptr && Playing != Current) Mix_FreeMusic(Playing);
+  Playing = Current;
+  Mix_VolumeMusic(Volume * MIX_MAX_VOLUME / 100);
+}
+
 void SdlMusic::PlayMusic() {
   if (!impl_->Usable || impl_->Current == nullptr) return;
-  // Starting a tune stops the one before; only then may the old one be freed.
-  if (Mix_PlayMusic(impl_->Current, -1) != 0)
-    Fail(FailureKind::DataFile, impl_->CurrentPath, std::string("cannot play the tune: ") + Mix_GetError());
-  if (impl_->Playing != nullptr && impl_->Playing != impl_->Current) Mix_FreeMusic(impl_->Playing);
-  impl_->Playing = impl_->Current;
+  if (!impl_->On) {
+    impl_->StartWhenOn = true;
+    return;
+  }
+  impl_->Start();
+}
+
+void SdlMusic::SetMusicVolume(int volume) {
+  impl_->Volume = std::clamp(volume, 0, 100);
+  if (impl_->Usable) Mix_VolumeMusic(impl_->Volume * MIX_MAX_VOLUME / 100);
+}
+
+void SdlMusic::SetMusicOn(bool on) {
+  if (on == impl_->On) return;
+  impl_->On = on;
+  if (!impl_->Usable) return;
+  if (!on) {
+    Mix_PauseMusic();
+  } else if (impl_->StartWhenOn) {
+    impl_->StartWhenOn = false;
+    impl_->Start();
+  } else {
+    Mix_ResumeMusic();
+  }
 }
 
 }  // namespace platform

@@ -26,6 +26,8 @@ class SdlMusic : public MusicPlayer {
   // broken tune is a DataFile failure naming the path.
   void SetMusicFile(const std::string& path) override;
   void PlayMusic() override;  // loops until another tune replaces it
+  void SetMusicVolume(int volume) override;
+  void SetMusicOn(bool on) override;
 
  private:
   struct Impl;

@@ -122,6 +122,24 @@ TEST_F(SdlMusicPlayer, PlaysTunesOneAfterAnotherWhateverTheCase) {
   music_.PlayMusic();  // again: the same tune starts over
 }
 
+// Volume and music on or off at any time: before a tune, while one plays, and across a change of
+// tune made while the music is off.
+TEST_F(SdlMusicPlayer, SettingsApplyAtAnyTime) {
+  music_.SetMusicVolume(150);
+  music_.SetMusicOn(false);
+  music_.SetMusicFile(PathOf("Menu.mid"));
+  music_.PlayMusic();
+  music_.SetMusicOn(true);
+  music_.SetMusicVolume(-1);
+  music_.SetMusicVolume(50);
+  music_.SetMusicOn(false);
+  music_.SetMusicOn(false);
+  music_.SetMusicFile(PathOf("Game.mid"));
+  music_.PlayMusic();
+  music_.SetMusicOn(true);
+  music_.SetMusicOn(true);
+}
+
 TEST_F(SdlMusicPlayer, BrokenOrMissingTuneFailsNamingThePath) {
   const std::pair<const char*, const char*> cases[] = {
       {"Nothing.mid", "file not found"}, {"Empty.mid", "empty file"}, {"Silent.mid", "the tune has no length"}};

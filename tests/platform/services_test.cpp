@@ -115,6 +115,21 @@ TEST_F(Headless, RandomMusicAndTheEnd) {
   music.PlayMusic();
   EXPECT_EQ(played, (std::vector<std::string>{"Data/Menu.mid", "Data/Game.mid"}));
 
+  // The settings are held, clamped to 0..100, and change nothing the game is told about.
+  platform::HeadlessMusic& headless = services_.HeadlessMusicPlayer();
+  EXPECT_EQ(headless.MusicVolume(), 100);
+  EXPECT_TRUE(headless.MusicOn());
+  for (const auto& [asked, held] : {std::pair{40, 40}, {-3, 0}, {250, 100}, {0, 0}}) {
+    music.SetMusicVolume(asked);
+    EXPECT_EQ(headless.MusicVolume(), held) << asked;
+  }
+  music.SetMusicOn(false);
+  EXPECT_FALSE(headless.MusicOn());
+  music.PlayMusic();  // still reported: the game started a tune, silent or not
+  music.SetMusicOn(true);
+  EXPECT_TRUE(headless.MusicOn());
+  EXPECT_EQ(played.size(), 3u);
+
   int ends = 0;
   services_.OnEndProgram = [&] { ++ends; };
   EXPECT_FALSE(services_.Ended());
