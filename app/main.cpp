@@ -1,13 +1,34 @@
 // Tamblix: the game in its window.
+#include <iostream>
 #include <memory>
+#include <string>
+#include <vector>
 
+#include "app/Options.h"
 #include "game/MatchState.h"
 #include "platform/Failure.h"
 #include "platform/GameFolder.h"
 #include "platform/sdl/SdlApplication.h"
 #include "ui/GameForm.h"
 
-int main(int /*argc*/, char** /*argv*/) {
+int main(int argc, char** argv) {
+  const app::ParsedOptions parsed = app::ParseOptions(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc));
+  if (!parsed.Error.empty()) {
+    std::cerr << "tamblix: " << parsed.Error << "\nTry 'tamblix --help' for the options.\n";
+    return 2;
+  }
+  const app::Options& options = parsed.Values;
+  if (options.Help) {
+    std::cout << app::HelpText();
+    return 0;
+  }
+  if (options.Version) {
+    std::cout << app::VersionText();
+    return 0;
+  }
+  // Still to be carried out here as the window and the language learn them: options.Scale and
+  // options.FullScreen (the window), options.Language (the captions), options.Music and
+  // options.Volume (the music player), options.ReplayFile and options.Speed (the replays).
   try {
     platform::EnterGameFolder();  // Data/ beside the program or in its share folder, from any folder
     platform::SdlApplication application;

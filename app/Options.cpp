@@ -1,0 +1,174 @@
+#include "app/Options.h"
+
+#include <charconv>
+#include <cmath>
+#include <functional>
+
+namespace app {
+
+namespace {
+
+struct Option {
+  const char* Name;      // "--scale"
+  const char* Argument;  // "N", or nullptr for a flag
+  const char* Help;
+  std::function<std::string(Options&, const std::string&)> Apply;  // an error message, or empty
+};
+
+std::string Quoted(const std::string& text) { return "'" + text + "'"; }
+
+// A whole number within [low, high], or an error message.
+std::string WholeNumber(const std::string& name, const std::string& text, int low, int high, int& out) {
+  int value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (text.empty() || error != std::errc() || end != text.data() + text.size() || value < low || value > high) {
+    return name + ": " + Quoted(text) + " is not a whole number from " + std::to_string(low) + " to " +
+           std::to_string(high);
+  }
+  out = value;
+  return "";
+}
+
+const std::vector<Option>& Table() {
+  static const std::vector<Option> table = {
+      {"--scale", "N", "open the window N times 640 x 480, crisp (N from 1 to 8)",
+       [](Options& o, const std::string& v) {
+         int n = 0;
+         std::string error = WholeNumber("--scale", v, 1, kMaxScale, n);
+         if (error.empty()) o.Scale = n;
+         return error;
+       }},
+      {"--fullscreen", nullptr, "start in full screen (F11 or Alt+Enter switches)",
+       [](Options& o, const std::string&) {
+         o.FullScreen = true;
+         return std::string();
+       }},
+      {"--windowed", nullptr, "start in a window, whatever the settings say",
+       [](Options& o, const std::string&) {
+         o.FullScreen = false;
+         return std::string();
+       }},
+      {"--lang", "LANG", "the language of captions and dialogs: ru (the default) or en",
+       [](Options& o, const std::string& v) {
+         if (v != "ru" && v != "en") return "--lang: " + Quoted(v) + " is not a language of the game (ru or en)";
+         o.Language = v;
+         return std::string();
+       }},
+      {"--music", nullptr, "play the music (M switches it on and off, also in a match)",
+       [](Options& o, const std::string&) {
+         o.Music = true;
+         return std::string();
+       }},
+      {"--no-music", nullptr, "start with the music off",
+       [](Options& o, const std::string&) {
+         o.Music = false;
+         return std::string();
+       }},
+      {"--volume", "N", "the music's volume, from 0 to 100",
+       [](Options& o, const std::string& v) {
+         int n = 0;
+         std::string error = WholeNumber("--volume", v, 0, 100, n);
+         if (error.empty()) o.Volume = n;
+         return error;
+       }},
+      {"--replay", "FILE", "play back a recorded match in the window (Escape ends it)",
+       [](Options& o, const std::string& v) {
+         if (v.empty()) return std::string("--replay: the file name is empty");
+         o.ReplayFile = v;
+         return std::string();
+       }},
+      {"--speed", "N", "with --replay: N times the real speed (from 0.25 to 16, say 4)",
+       [](Options& o, const std::string& v) {
+         double n = 0;
+         const auto [end, error] = std::from_chars(v.data(), v.data() + v.size(), n, std::chars_format::fixed);
+         if (v.empty() || error != std::errc() || end != v.data() + v.size() || !std::isfinite(n) ||
+             n < kMinSpeed || n > kMaxSpeed) {
+           return "--speed: " + Quoted(v) + " is not a speed from 0.25 to 16";
+         }
+         o.Speed = n;
+         return std::string();
+       }},
+      {"--no-record", nullptr, "keep no replay of the matches of this session",
+       [](Options& o, const std::string&) {
+         o.Record = false;
+         return std::string();
+       }},
+      {"--help", nullptr, "show this help and exit",
+       [](Options& o, const std::string&) {
+         o.Help = true;
+         return std::string();
+       }},
+      {"--version", nullptr, "show the game's version and exit",
+       [](Options& o, const std::string&) {
+         o.Version = true;
+         return std::string();
+       }},
+  };
+  return table;
+}
+
+}  // namespace
+
+ParsedOptions ParseOptions(const std::vector<std::string>& arguments) {
+  ParsedOptions parsed;
+  for (std::size_t i = 0; i < arguments.size(); ++i) {
+    std::string word = arguments[i];
+    if (word == "-h") word = "--help";
+    std::string name = word;
+    std::optional<std::string> value;
+    if (const std::size_t equals = word.find('='); word.rfind("--", 0) == 0 && equals != std::string::npos) {
+      name = word.substr(0, equals);
+      value = word.substr(equals + 1);
+    }
+    const Option* option = nullptr;
+    for (const Option& candidate : Table())
+      if (name == candidate.Name) option = &candidate;
+    if (option == nullptr) {
+      parsed.Error = word.rfind("-", 0) == 0 ? "unknown option " + Quoted(name)
+                                             : "unexpected argument " + Quoted(word) + " (options start with --)";
+      return parsed;
+    }
+    if (option->Argument != nullptr && !value) {
+      if (i + 1 >= arguments.size()) {
+        parsed.Error = name + " needs a value: " + name + " " + option->Argument;
+        return parsed;
+      }
+      value = arguments[++i];
+    } else if (option->Argument == nullptr && value) {
+      parsed.Error = name + " takes no value";
+      return parsed;
+    }
+    parsed.Error = option->Apply(parsed.Values, value.value_or(""));
+    if (!parsed.Error.empty()) return parsed;
+  }
+  if (parsed.Values.Speed && !parsed.Values.ReplayFile) parsed.Error = "--speed is for a replay: add --replay FILE";
+  return parsed;
+}
+
+std::string HelpText() {
+  std::string text =
+      "Usage: tamblix [OPTION]...\n"
+      "Tamblix, a two-player arcade game: walk and jump to send the bomb over the net before it goes off.\n"
+      "\n";
+  for (const Option& option : Table()) {
+    std::string left = "  ";
+    if (std::string(option.Name) == "--help") left += "-h, ";
+    left += option.Name;
+    if (option.Argument != nullptr) left += std::string(" ") + option.Argument;
+    if (left.size() < 22) left.resize(22, ' ');
+    else left += "  ";
+    text += left + option.Help + "\n";
+  }
+  text +=
+      "\n"
+      "Options override the settings, and are not saved. The settings are kept in\n"
+      "$XDG_CONFIG_HOME/tamblix/settings.ini (~/.config/tamblix/settings.ini when it is not set);\n"
+      "the last 50 matches are kept as replays in $XDG_DATA_HOME/tamblix/replays/\n"
+      "(~/.local/share/tamblix/replays/). A replay is a script of the runner: tamblix-trace FILE\n"
+      "shows the match tick by tick.\n";
+  return text;
+}
+
+std::string VersionText() { return std::string("tamblix ") + TAMBLIX_VERSION + "\n"; }
+
+}  // namespace app

@@ -1,0 +1,88 @@
+#include <gtest/gtest.h>
+
+#include "app/Options.h"
+
+namespace {
+
+using app::ParseOptions;
+
+TEST(Options, NoneLeavesEverythingToTheSettings) {
+  const auto parsed = ParseOptions({});
+  EXPECT_EQ(parsed.Error, "");
+  EXPECT_FALSE(parsed.Values.Scale || parsed.Values.FullScreen || parsed.Values.Language || parsed.Values.Music ||
+               parsed.Values.Volume || parsed.Values.ReplayFile || parsed.Values.Speed);
+  EXPECT_TRUE(parsed.Values.Record);
+}
+
+TEST(Options, EachOptionInBothSpellings) {
+  const auto a = ParseOptions({"--scale", "3", "--fullscreen", "--lang", "en", "--no-music", "--volume", "0",
+                               "--replay", "m.replay", "--speed", "4", "--no-record"});
+  ASSERT_EQ(a.Error, "");
+  EXPECT_EQ(a.Values.Scale, 3);
+  EXPECT_EQ(a.Values.FullScreen, true);
+  EXPECT_EQ(a.Values.Language, "en");
+  EXPECT_EQ(a.Values.Music, false);
+  EXPECT_EQ(a.Values.Volume, 0);
+  EXPECT_EQ(a.Values.ReplayFile, "m.replay");
+  EXPECT_EQ(a.Values.Speed, 4.0);
+  EXPECT_FALSE(a.Values.Record);
+
+  const auto b = ParseOptions({"--scale=8", "--windowed", "--lang=ru", "--music", "--volume=100", "--replay=x",
+                               "--speed=0.5"});
+  ASSERT_EQ(b.Error, "");
+  EXPECT_EQ(b.Values.Scale, 8);
+  EXPECT_EQ(b.Values.FullScreen, false);
+  EXPECT_EQ(b.Values.Language, "ru");
+  EXPECT_EQ(b.Values.Music, true);
+  EXPECT_EQ(b.Values.Volume, 100);
+  EXPECT_EQ(b.Values.Speed, 0.5);
+
+  // The later of two contradicting options wins, as on most command lines.
+  EXPECT_EQ(ParseOptions({"--fullscreen", "--windowed"}).Values.FullScreen, false);
+  EXPECT_TRUE(ParseOptions({"-h"}).Values.Help);
+  EXPECT_TRUE(ParseOptions({"--version"}).Values.Version);
+}
+
+struct Bad {
+  std::vector<std::string> Arguments;
+  const char* Message;  // the whole error message
+};
+
+class OptionsReject : public ::testing::TestWithParam<Bad> {};
+
+TEST_P(OptionsReject, WithAMessageNamingTheOption) {
+  EXPECT_EQ(ParseOptions(GetParam().Arguments).Error, GetParam().Message);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, OptionsReject,
+    ::testing::Values(
+        Bad{{"--scael", "2"}, "unknown option '--scael'"},
+        Bad{{"-x"}, "unknown option '-x'"},
+        Bad{{"match.replay"}, "unexpected argument 'match.replay' (options start with --)"},
+        Bad{{"--scale"}, "--scale needs a value: --scale N"},
+        Bad{{"--scale", "0"}, "--scale: '0' is not a whole number from 1 to 8"},
+        Bad{{"--scale", "9"}, "--scale: '9' is not a whole number from 1 to 8"},
+        Bad{{"--scale=2x"}, "--scale: '2x' is not a whole number from 1 to 8"},
+        Bad{{"--scale", "99999999999"}, "--scale: '99999999999' is not a whole number from 1 to 8"},
+        Bad{{"--volume", "101"}, "--volume: '101' is not a whole number from 0 to 100"},
+        Bad{{"--volume", "-1"}, "--volume: '-1' is not a whole number from 0 to 100"},
+        Bad{{"--lang", "de"}, "--lang: 'de' is not a language of the game (ru or en)"},
+        Bad{{"--fullscreen=yes"}, "--fullscreen takes no value"},
+        Bad{{"--replay="}, "--replay: the file name is empty"},
+        Bad{{"--replay", "a", "--speed", "0"}, "--speed: '0' is not a speed from 0.25 to 16"},
+        Bad{{"--replay", "a", "--speed", "nan"}, "--speed: 'nan' is not a speed from 0.25 to 16"},
+        Bad{{"--replay", "a", "--speed", "17"}, "--speed: '17' is not a speed from 0.25 to 16"},
+        Bad{{"--speed", "4"}, "--speed is for a replay: add --replay FILE"}));
+
+TEST(Options, HelpListsEveryOption) {
+  const std::string help = app::HelpText();
+  for (const char* name : {"--scale N", "--fullscreen", "--windowed", "--lang LANG", "--music", "--no-music",
+                           "--volume N", "--replay FILE", "--speed N", "--no-record", "-h, --help", "--version",
+                           "settings.ini", "replays/"}) {
+    EXPECT_NE(help.find(name), std::string::npos) << name;
+  }
+  EXPECT_EQ(app::VersionText().rfind("tamblix ", 0), 0u);
+}
+
+}  // namespace
