@@ -35,11 +35,14 @@ class NullHost : public Host {
   }
   void ClearPlayfield() override {}
   void BlitPicture(const platform::PictureRef&, float, float, platform::RasterOp) override {}
-  void DrawActor(Actor&, Bool16) override {}
+  void DrawActor(const Actor&) override {}
   void SetCaption(HudLabel label, const std::string& caption) override { captions_[static_cast<int>(label)] = caption; }
   Int32 TimerInterval() override { return 10; }
   void SetWinPicture(platform::PictureRef picture) override { winPicture_ = std::move(picture); }
-  void ShowWinForm() override { ResetMatch(); }
+  void ShowWinForm() override {
+    Int32 interval = 10;
+    StartNextMatch(interval);
+  }
 
  private:
   platform::UnitRandom random_;

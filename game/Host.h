@@ -25,14 +25,14 @@ class Host {
 
   virtual void ClearPlayfield() = 0;
   virtual void BlitPicture(const platform::PictureRef& picture, float x, float y, platform::RasterOp op) = 0;
-  // Draws the actor's current frame centred on its position, then steps its animation.
-  virtual void DrawActor(Actor& actor, Bool16 loop) = 0;
+  // Draws the actor's current frame centred on its position (the tick then steps its animation).
+  virtual void DrawActor(const Actor& actor) = 0;
 
   virtual void SetCaption(HudLabel label, const std::string& caption) = 0;
   virtual Int32 TimerInterval() = 0;
 
   // The winner dialog: its picture may be set several times before it is shown. ShowWinForm
-  // returns once the dialog's OK has reset the match and closed it.
+  // returns once the dialog's OK has started the next match (StartNextMatch) and closed it.
   virtual void SetWinPicture(platform::PictureRef picture) = 0;
   virtual void ShowWinForm() = 0;
 };

@@ -90,6 +90,11 @@ void ResetMatch() {
   LeftPlayer.Lives = StartLives;
 }
 
+void StartNextMatch(Int32& timerInterval) {
+  timerInterval = 10;
+  ResetMatch();
+}
+
 void ClearGameState() {
   RightPlayer = Actor{};
   LeftPlayer = Actor{};

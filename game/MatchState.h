@@ -66,6 +66,9 @@ void InitGame();
 void ResetRally();
 // The start of every match: a rally, the clock at 0 and full lives.
 void ResetMatch();
+// What the winner dialog's OK does before it closes: the game timer's interval back at 10 ms, the
+// value it has from the start, then ResetMatch.
+void StartNextMatch(Int32& timerInterval);
 
 // Every variable back to zero, as at program start (the computer player's counter included).
 void ClearGameState();

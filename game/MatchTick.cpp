@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <string>
 
+#include "game/Animation.h"
 #include "game/BombContact.h"
 #include "game/BombMotion.h"
 #include "game/ComputerPlayer.h"
@@ -81,12 +82,16 @@ void MatchTick() {
   if (InMatch != 1) return;
   Host& host = TheHost();
 
-  // 2-6. The playfield as the last tick left it; each DrawActor also steps that animation.
+  // 2-6. The playfield as the last tick left it; each actor's animation steps right after it is
+  //      drawn. The players' jump frames hold at their ends, the bomb's spin wraps round.
   host.ClearPlayfield();
   host.BlitPicture(NetPicture, static_cast<float>(NetX - 5), static_cast<float>(NetTopY), platform::RasterOp::SrcCopy);
-  host.DrawActor(RightPlayer, False16);
-  host.DrawActor(LeftPlayer, False16);
-  host.DrawActor(Bomb, True16);
+  host.DrawActor(RightPlayer);
+  StepAnimation(RightPlayer, False16);
+  host.DrawActor(LeftPlayer);
+  StepAnimation(LeftPlayer, False16);
+  host.DrawActor(Bomb);
+  StepAnimation(Bomb, True16);
 
   // 7-9. The heads-up labels: both players' lives and the whole seconds left on the fuse.
   host.SetCaption(HudLabel::PlayerOneLive, DecimalText(LeftPlayer.Lives));

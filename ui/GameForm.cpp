@@ -166,7 +166,7 @@ void GameForm::BlitPicture(const platform::PictureRef& picture, float x, float y
   form_.Layer().Blit(picture, x, y, op);
 }
 
-void GameForm::DrawActor(game::Actor& actor, game::Bool16 loop) { ui::DrawActor(actor, loop, form_.Layer()); }
+void GameForm::DrawActor(const game::Actor& actor) { ui::DrawActor(actor, form_.Layer()); }
 
 void GameForm::SetCaption(game::HudLabel label, const std::string& caption) {
   switch (label) {

@@ -51,7 +51,7 @@ class GameForm : public game::Host {
   void LoadSpriteSet(game::SpriteSet& set, const std::string& baseName, game::Int16 count) override;
   void ClearPlayfield() override;
   void BlitPicture(const platform::PictureRef& picture, float x, float y, platform::RasterOp op) override;
-  void DrawActor(game::Actor& actor, game::Bool16 loop) override;
+  void DrawActor(const game::Actor& actor) override;
   void SetCaption(game::HudLabel label, const std::string& caption) override;
   game::Int32 TimerInterval() override;
   void SetWinPicture(platform::PictureRef picture) override;

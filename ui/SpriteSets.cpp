@@ -48,7 +48,7 @@ void LoadSpriteSet(game::SpriteSet& set, const std::string& baseName, Int16 coun
   }
 }
 
-void DrawActor(game::Actor& actor, game::Bool16 loop, platform::DrawingLayer& layer) {
+void DrawActor(const game::Actor& actor, platform::DrawingLayer& layer) {
   const game::SpriteSet& set = actor.Sets[static_cast<std::size_t>(actor.ActiveSet)];
   const Int16 count = set.FrameCount;
 
@@ -59,15 +59,6 @@ void DrawActor(game::Actor& actor, game::Bool16 loop, platform::DrawingLayer& la
     const auto frame = static_cast<std::size_t>(actor.Frame);
     layer.Blit(set.Masks[frame], left, top, platform::RasterOp::SrcAnd);
     layer.Blit(set.Pictures[frame], left, top, platform::RasterOp::SrcPaint);
-  }
-
-  // The step runs whether or not anything was drawn.
-  if (actor.AnimDirection == 0) {
-    actor.Frame = game::Add16(actor.Frame, 1);
-    if (actor.Frame > game::Sub16(count, 1)) actor.Frame = game::IsTrue(loop) ? Int16{0} : game::Sub16(count, 1);
-  } else if (actor.AnimDirection == 1) {
-    actor.Frame = game::Sub16(actor.Frame, 1);
-    if (actor.Frame < 0) actor.Frame = game::IsTrue(loop) ? game::Sub16(count, 1) : Int16{0};
   }
 }
 

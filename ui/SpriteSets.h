@@ -22,7 +22,8 @@ void LoadSpriteSet(game::SpriteSet& set, const std::string& baseName, game::Int1
                    const PictureLoader& load, platform::ImageWidget& sizeImage);
 
 // Draws the actor's current frame of its active set centred on its position (mask with SRCAND,
-// then the picture with SRCPAINT), then steps Frame by AnimDirection.
-void DrawActor(game::Actor& actor, game::Bool16 loop, platform::DrawingLayer& layer);
+// then the picture with SRCPAINT). A Frame outside the set draws nothing. The tick steps the
+// animation afterwards (game::StepAnimation).
+void DrawActor(const game::Actor& actor, platform::DrawingLayer& layer);
 
 }  // namespace ui

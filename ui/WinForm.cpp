@@ -27,8 +27,7 @@ WinForm::WinForm(platform::Timer& gameTimer) : form_("WinForm", "Победит�
 }
 
 void WinForm::WinButtonOKClick() {
-  gameTimer_.Interval = 10;
-  game::ResetMatch();
+  game::StartNextMatch(gameTimer_.Interval);
   form_.Close();
 }
 

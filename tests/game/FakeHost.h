@@ -1,5 +1,5 @@
 // A stand-in for the game window: it records what the match asks of its screen, serves queued
-// random values, and its winner dialog does what the dialog's OK does (interval 10, ResetMatch).
+// random values, and its winner dialog's OK starts the next match as the real one does.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -60,8 +60,8 @@ class FakeHost : public game::Host {
     Calls.push_back("blit " + (picture ? picture->Path : std::string("null")) + " " + Number(x) + " " + Number(y) +
                     (op == platform::RasterOp::SrcCopy ? " copy" : " other"));
   }
-  void DrawActor(game::Actor& actor, game::Bool16 loop) override {
-    Calls.push_back("draw " + ActorName(actor) + (loop == game::True16 ? " loop" : " noloop"));
+  void DrawActor(const game::Actor& actor) override {
+    Calls.push_back("draw " + ActorName(actor) + " frame " + std::to_string(actor.Frame));
   }
   void SetCaption(game::HudLabel label, const std::string& caption) override {
     Captions[static_cast<int>(label)] = caption;
@@ -72,8 +72,7 @@ class FakeHost : public game::Host {
   void SetWinPicture(platform::PictureRef picture) override { Calls.push_back("winpicture " + picture->Path); }
   void ShowWinForm() override {
     Calls.push_back("winform");
-    Interval = 10;  // what WinButtonOK does
-    game::ResetMatch();
+    game::StartNextMatch(Interval);  // the dialog's OK
   }
 
   const std::string& Caption(game::HudLabel label) const { return Captions[static_cast<int>(label)]; }

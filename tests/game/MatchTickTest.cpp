@@ -2,6 +2,7 @@
 // time-out, the winner dialog and the failures the tick's arithmetic can raise.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <utility>
 #include <vector>
@@ -96,7 +97,7 @@ class TickTest : public GameTest {
   }
   std::vector<std::string> Drawing() const {
     const std::string net = "blit " + DataFolder + "Net.bmp 310 300 copy";
-    return {"clear", net, "draw RightPlayer noloop", "draw LeftPlayer noloop", "draw Bomb loop"};
+    return {"clear", net, "draw RightPlayer frame 0", "draw LeftPlayer frame 0", "draw Bomb frame 0"};
   }
 };
 
@@ -123,6 +124,25 @@ TEST_F(TickTest, PlayTickDrawsTheOldStateThenMovesAndReadsTheIntervalAnew) {
   EXPECT_EQ(RallyTime, 0.08 + 1.0);
 }
 
+// Each actor is drawn with the frame the last tick left it, then its animation steps: the players'
+// frames hold at the ends of their sets, the bomb's spin wraps round.
+TEST_F(TickTest, AnimationsStepRightAfterTheirActorIsDrawn) {
+  StartPlay(1);
+  RightPlayer.Frame = 5;  // the last of six, running forwards
+  LeftPlayer.Frame = 0;   // the first, running backwards
+  LeftPlayer.AnimDirection = 1;
+  Bomb.Frame = 9;  // the last of ten, spinning forwards
+  MatchTick();
+  const std::vector<std::string> draws = host.CallsStartingWith("draw");
+  EXPECT_EQ(draws, (std::vector<std::string>{"draw RightPlayer frame 5", "draw LeftPlayer frame 0", "draw Bomb frame 9"}));
+  EXPECT_EQ(RightPlayer.Frame, 5);
+  EXPECT_EQ(LeftPlayer.Frame, 0);
+  EXPECT_EQ(Bomb.Frame, 0);
+  MatchTick();
+  EXPECT_EQ(host.CallsStartingWith("draw").back(), "draw Bomb frame 0");
+  EXPECT_EQ(Bomb.Frame, 1);
+}
+
 TEST_F(TickTest, FirstTickOfTheProgramIsAOneTickExplosionPhase) {
   host.Randoms = {0.25f, 0.75f};
   ResetMatch();  // the menu's item: ExplosionTick and ExplosionFrames are still both 0
@@ -132,6 +152,7 @@ TEST_F(TickTest, FirstTickOfTheProgramIsAOneTickExplosionPhase) {
   GameSnapshot want = Snapshot();
   want.Bomb.X = 100;  // the second ResetRally chose the other side
   want.ExplosionTick = 1;
+  want.Right.Frame = want.Left.Frame = want.Bomb.Frame = 1;  // each animation stepped after its draw
 
   MatchTick();
   std::vector<std::string> calls = Drawing();
@@ -171,9 +192,14 @@ TEST_F(TickTest, ExplosionPhaseLastsEightTicksAndPlacesTheNextRallyOnTheLast) {
     EXPECT_EQ(ExplosionTick, tick);
     EXPECT_EQ(host.CallsStartingWith("random").size(), tick == 8 ? 1u : 0u);
     if (tick < 8) {
+      // Nothing moves and the clock stands; only the animations go on: the explosion plays its
+      // seven frames and wraps round, the players' frames hold at the last.
       GameSnapshot still = frozen;
       still.ExplosionTick = static_cast<Int16>(tick);
-      EXPECT_EQ(Snapshot(), still);  // nothing moves, the clock stands
+      still.Right.Frame = std::min<Int16>(static_cast<Int16>(frozen.Right.Frame + tick), 5);
+      still.Left.Frame = std::min<Int16>(static_cast<Int16>(frozen.Left.Frame + tick), 5);
+      still.Bomb.Frame = static_cast<Int16>((frozen.Bomb.Frame + tick) % 7);
+      EXPECT_EQ(Snapshot(), still);
     }
   }
   // The last tick placed the next rally, after drawing: the bomb has its flight set back and

@@ -23,65 +23,11 @@ PictureRef Solid(int w, int h, platform::Pixel colour, std::string path = {}) {
   return p;
 }
 
-Actor WithFrames(Int16 count, Int16 frame, Int16 direction) {
-  Actor a;
-  a.Sets[0].FrameCount = count;
-  a.Sets[0].Width = 4;
-  a.Sets[0].Height = 4;
-  for (Int16 i = 0; i < count; ++i) {
-    a.Sets[0].Pictures.push_back(Solid(4, 4, 0));
-    a.Sets[0].Masks.push_back(Solid(4, 4, 0xFFFFFF));
-  }
-  a.Frame = frame;
-  a.AnimDirection = direction;
-  a.X = 50;
-  a.Y = 50;
-  return a;
-}
-
-std::vector<Int16> FramesDrawn(Actor a, bool loop, int ticks) {
-  platform::DrawingLayer layer(100, 100);
-  std::vector<Int16> frames;
-  for (int i = 0; i < ticks; ++i) {
-    frames.push_back(a.Frame);
-    ui::DrawActor(a, game::ToBool16(loop), layer);
-  }
-  return frames;
-}
-
 TEST(FrameDigits, FourDigitsWithLeadingZeros) {
   EXPECT_EQ(ui::FrameDigits(0), "0000");
   EXPECT_EQ(ui::FrameDigits(9), "0009");
   EXPECT_EQ(ui::FrameDigits(6), "0006");
 }
-
-struct Stepping {
-  Int16 Count, Start, Direction;
-  bool Loop;
-  std::vector<Int16> Expected;
-};
-
-class FrameStepping : public ::testing::TestWithParam<Stepping> {};
-
-TEST_P(FrameStepping, FollowsTheTable) {
-  const Stepping& s = GetParam();
-  EXPECT_EQ(FramesDrawn(WithFrames(s.Count, s.Start, s.Direction), s.Loop, static_cast<int>(s.Expected.size())),
-            s.Expected);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Table, FrameStepping,
-    ::testing::Values(
-        // A jump plays forward and holds its last frame; the fall plays back and holds the first.
-        Stepping{6, 0, 0, false, {0, 1, 2, 3, 4, 5, 5, 5}}, Stepping{6, 5, 1, false, {5, 4, 3, 2, 1, 0, 0, 0}},
-        // The bomb spins round in either direction.
-        Stepping{10, 8, 0, true, {8, 9, 0, 1}}, Stepping{10, 1, 1, true, {1, 0, 9, 8}},
-        // The explosion runs once through its seven frames and comes back to the first.
-        Stepping{7, 0, 0, true, {0, 1, 2, 3, 4, 5, 6, 0}},
-        // A frame past the end comes straight back into range; one far below walks towards it.
-        Stepping{6, 6, 0, true, {6, 0, 1}}, Stepping{6, 6, 0, false, {6, 5, 5}}, Stepping{6, -3, 0, false, {-3, -2, -1, 0}},
-        // Any other direction freezes the animation.
-        Stepping{6, 3, 2, true, {3, 3, 3}}, Stepping{6, 3, -1, false, {3, 3, 3}}));
 
 TEST(DrawActor, MaskFirstThenPictureCentredOnThePosition) {
   // An odd width lands on a half pixel: 100 - 45 / 2 = 77.5, which falls on pixel 77; 44 gives 78.
@@ -104,7 +50,7 @@ TEST(DrawActor, MaskFirstThenPictureCentredOnThePosition) {
 
     platform::DrawingLayer layer(200, 200);
     layer.SetBackground(Solid(200, 200, 0x00FF00));
-    ui::DrawActor(a, game::False16, layer);
+    ui::DrawActor(a, layer);
     const platform::Canvas& c = layer.Compose();
     EXPECT_EQ(c.At(left, 100), 0xFF0000u) << "width " << width;     // the sprite where the mask is black
     EXPECT_EQ(c.At(left + 1, 100), 0x00FF00u) << "width " << width;  // the background where it is white
@@ -122,7 +68,7 @@ TEST(DrawActor, AnEmptySetDrawsNothing) {
   platform::DrawingLayer layer(20, 20);
   layer.SetBackground(Solid(20, 20, 0x123456));
   const auto before = layer.Version();
-  ui::DrawActor(a, game::True16, layer);
+  ui::DrawActor(a, layer);
   EXPECT_EQ(layer.Version(), before);
 }
 
