@@ -4,17 +4,21 @@
 #include <string>
 
 #include "platform/Form.h"
+#include "ui/Layout.h"
 
 namespace ui {
 
 inline platform::FontSpec TimesFont(double points, bool bold, bool italic) {
   platform::FontSpec font;
-  font.Face = "Times New Roman";
+  font.Face = layout::FontFace;
   font.Points = points;
   font.Bold = bold;
   font.Italic = italic;
   return font;
 }
+
+inline platform::FontSpec TimesFont(const layout::Font& font) { return TimesFont(font.Points, font.Bold, font.Italic); }
+inline platform::Colour ColourOf(layout::Rgb rgb) { return {rgb.R, rgb.G, rgb.B}; }
 
 template <class W>
 W& Place(platform::Form& form, const std::string& name, int left, int top, int width, int height) {
@@ -45,6 +49,24 @@ inline platform::Shape& AddOutline(platform::Form& form, const std::string& name
   shape.BorderWidth = borderWidth;
   shape.BorderColour = colour;
   return shape;
+}
+
+// The same, placed by a box of the layout table.
+template <class W>
+W& Place(platform::Form& form, const std::string& name, const layout::Box& box) {
+  return Place<W>(form, name, box.Left, box.Top, box.Width, box.Height);
+}
+
+inline platform::Label& AddLabel(platform::Form& form, const std::string& name, const layout::Box& box,
+                                 const std::string& caption, layout::Rgb colour, const layout::Font& font,
+                                 bool autoSize) {
+  return AddLabel(form, name, box.Left, box.Top, box.Width, box.Height, caption, ColourOf(colour), TimesFont(font),
+                  autoSize);
+}
+
+inline platform::Shape& AddOutline(platform::Form& form, const std::string& name, platform::Shape::Kind kind,
+                                   const layout::Box& box, int borderWidth, layout::Rgb colour) {
+  return AddOutline(form, name, kind, box.Left, box.Top, box.Width, box.Height, borderWidth, ColourOf(colour));
 }
 
 }  // namespace ui

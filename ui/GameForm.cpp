@@ -6,18 +6,17 @@
 #include "ui/Controls.h"
 #include "ui/FormAbout.h"
 #include "ui/GameIcon.h"
+#include "ui/Layout.h"
 #include "ui/SpriteSets.h"
 #include "ui/WinForm.h"
 
 namespace ui {
 
-using platform::Colour;
 using platform::Label;
 using platform::Shape;
 
 namespace {
 
-constexpr Colour kRingColour{128, 255, 128};
 constexpr game::Int16 kEscape = 27;
 
 }  // namespace
@@ -25,39 +24,43 @@ constexpr game::Int16 kEscape = 27;
 GameForm::GameForm(platform::Services& services) : services_(services), form_("GameForm", "Tamblix", 640, 480) {
   form_.Icon = GameIcon();
 
-  // Hot spots of the four menu items: images without a picture, the background shows through.
-  const int hotSpots[4][2] = {{150, 21}, {153, 102}, {156, 180}, {159, 267}};
+  // The four menu items, each a hot spot (an image without a picture: the background shows
+  // through), a caption beside it and a hover ring inside it, placed by the layout table.
+  const auto& items = layout::MenuItems;
   for (int i = 0; i < 4; ++i) {
-    auto& image = Place<platform::ImageWidget>(form_, "ControlImage(" + std::to_string(i) + ")", hotSpots[i][0],
-                                               hotSpots[i][1], 79, 79);
+    const layout::Box& spot = items[static_cast<std::size_t>(i)].HotSpot;
+    auto& image = Place<platform::ImageWidget>(form_, "ControlImage(" + std::to_string(i) + ")", spot);
     image.Index = i;
     image.OnClick = [this](int index) { ControlImageClick(static_cast<game::Int16>(index)); };
     image.OnMouseMove = [this](int index) { ControlImageMouseMove(static_cast<game::Int16>(index)); };
     ControlImage[static_cast<std::size_t>(i)] = &image;
   }
 
-  OnePlayerLabel = &AddLabel(form_, "OnePlayerLabel", 234, 63, 196, 37, "ОДИН ИГРОК", {255, 255, 255},
-                             TimesFont(18, true, true), false);
-  TwoPlayerLabel = &AddLabel(form_, "TwoPlayerLabel", 234, 135, 196, 37, "ДВА ИГРОКА", {64, 64, 64},
-                             TimesFont(18, true, true), false);
-  AboutLabel = &AddLabel(form_, "AboutLabel", 234, 216, 196, 37, "ОБ ИГРЕ", {0, 0, 255}, TimesFont(20.25, true, true),
-                         false);
-  ExitLabel = &AddLabel(form_, "ExitLabel", 246, 309, 196, 37, "ВЫХОД", {255, 255, 0}, TimesFont(24, true, true),
-                        false);
+  const auto caption = [&](const char* name, std::size_t item, const std::string& text) {
+    return &AddLabel(form_, name, items[item].Caption, text, items[item].CaptionColour, items[item].CaptionFont, false);
+  };
+  OnePlayerLabel = caption("OnePlayerLabel", 0, "ОДИН ИГРОК");
+  TwoPlayerLabel = caption("TwoPlayerLabel", 1, "ДВА ИГРОКА");
+  AboutLabel = caption("AboutLabel", 2, "ОБ ИГРЕ");
+  ExitLabel = caption("ExitLabel", 3, "ВЫХОД");
 
-  OnePlayerShape = &AddOutline(form_, "OnePlayerShape", Shape::Kind::Circle, 153, 24, 73, 76, 3, kRingColour);
-  TwoPlayerShape = &AddOutline(form_, "TwoPlayerShape", Shape::Kind::Circle, 156, 102, 73, 76, 3, kRingColour);
-  AboutShape = &AddOutline(form_, "AboutShape", Shape::Kind::Circle, 159, 180, 73, 76, 3, kRingColour);
-  ExitShape = &AddOutline(form_, "ExitShape", Shape::Kind::Circle, 162, 267, 73, 76, 3, kRingColour);
+  const auto ring = [&](const char* name, std::size_t item) {
+    return &AddOutline(form_, name, Shape::Kind::Circle, items[item].Ring, layout::RingBorder, layout::RingColour);
+  };
+  OnePlayerShape = ring("OnePlayerShape", 0);
+  TwoPlayerShape = ring("TwoPlayerShape", 1);
+  AboutShape = ring("AboutShape", 2);
+  ExitShape = ring("ExitShape", 3);
   TwoPlayerShape->Visible = false;
   AboutShape->Visible = false;
   ExitShape->Visible = false;
 
-  PlayerOneLiveLabel = &AddLabel(form_, "PlayerOneLiveLabel", 39, 12, 16, 36, "0", {255, 255, 128},
-                                 TimesFont(24, true, false), true);
-  PlayerTwoLiveLabel = &AddLabel(form_, "PlayerTwoLiveLabel", 531, 12, 16, 36, "0", {128, 255, 128},
-                                 TimesFont(24, true, false), true);
-  TimerLabel = &AddLabel(form_, "TimerLabel", 285, 27, 16, 36, "0", {255, 0, 0}, TimesFont(24, true, false), true);
+  const auto hud = [&](const char* name, const layout::HudNumber& number) {
+    return &AddLabel(form_, name, number.Label, "0", number.Colour, layout::HudFont, true);
+  };
+  PlayerOneLiveLabel = hud("PlayerOneLiveLabel", layout::PlayerOneLive);
+  PlayerTwoLiveLabel = hud("PlayerTwoLiveLabel", layout::PlayerTwoLive);
+  TimerLabel = hud("TimerLabel", layout::Timer);
   PlayerOneLiveLabel->Visible = false;
   PlayerTwoLiveLabel->Visible = false;
   TimerLabel->Visible = false;

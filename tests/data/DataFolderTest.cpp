@@ -2,10 +2,12 @@
 // and pictures that fit where the game puts them and keep its captions readable.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <set>
 
 #include "tests/data/DataFiles.h"
+#include "ui/Layout.h"
 
 namespace datatest {
 namespace {
@@ -101,37 +103,42 @@ double ReadableShare(const Picture& p, int x0, int y0, int w, int h, std::uint32
   return static_cast<double>(good) / (w * h);
 }
 
+// Where a label's letters fall: its box from the game window's layout, the ink some pixels below
+// its top and about so wide and high.
 struct TextPlace {
   const char* What;
-  int X, Y;       // the label's top-left corner
-  int W, H;       // where its letters fall
-  std::uint32_t Colour;
+  ui::layout::Box Label;
+  int InkTop, W, H;
+  ui::layout::Rgb Colour;
 };
 
 TEST(DataFolder, MenuCaptionsAndHoverRingsStandOut) {
   const Picture menu = LoadPicture(DataPath("menu.jpg"));
   ASSERT_EQ(menu.Width, 640) << menu.Error;
+  const auto& items = ui::layout::MenuItems;
   const TextPlace captions[] = {
-      {"ОДИН ИГРОК", 234, 63, 150, 24, 0xFFFFFF},
-      {"ДВА ИГРОКА", 234, 135, 150, 24, 0x404040},
-      {"ОБ ИГРЕ", 234, 216, 115, 27, 0x0000FF},
-      {"ВЫХОД", 246, 309, 110, 32, 0xFFFF00},
+      {"ОДИН ИГРОК", items[0].Caption, 4, 150, 24, items[0].CaptionColour},
+      {"ДВА ИГРОКА", items[1].Caption, 4, 150, 24, items[1].CaptionColour},
+      {"ОБ ИГРЕ", items[2].Caption, 4, 115, 27, items[2].CaptionColour},
+      {"ВЫХОД", items[3].Caption, 4, 110, 32, items[3].CaptionColour},
   };
   for (const TextPlace& c : captions) {
-    EXPECT_GE(ReadableShare(menu, c.X, c.Y + 4, c.W, c.H, c.Colour, 3.0), 0.97) << c.What;
+    EXPECT_GE(ReadableShare(menu, c.Label.Left, c.Label.Top + c.InkTop, c.W, c.H, c.Colour.Pixel(), 3.0), 0.97)
+        << c.What;
   }
   // Each light green ring (a circle 73 across, 3 pixels wide) must show against what lies under it.
-  const double rings[][2] = {{153 + 36.5, 24 + 38}, {156 + 36.5, 102 + 38}, {159 + 36.5, 180 + 38}, {162 + 36.5, 267 + 38}};
-  for (const auto& ring : rings) {
+  for (const ui::layout::MenuItem& item : items) {
+    const ui::layout::Box& ring = item.Ring;
+    const double middle = std::min(ring.Width, ring.Height) / 2.0 - ui::layout::RingBorder / 2.0;  // 35
     int good = 0;
     const int samples = 360;
     for (int i = 0; i < samples; ++i) {
       const double a = i * 2 * 3.14159265358979 / samples;
-      const int x = static_cast<int>(std::lround(ring[0] + std::cos(a) * 35));
-      const int y = static_cast<int>(std::lround(ring[1] + std::sin(a) * 35));
-      good += Contrast(Luminance(menu.At(x, y)), Luminance(0x80FF80)) >= 2.5;
+      const int x = static_cast<int>(std::lround(ring.CentreX() + std::cos(a) * middle));
+      const int y = static_cast<int>(std::lround(ring.CentreY() + std::sin(a) * middle));
+      good += Contrast(Luminance(menu.At(x, y)), Luminance(ui::layout::RingColour.Pixel())) >= 2.5;
     }
-    EXPECT_GE(good, samples * 95 / 100) << "ring at " << ring[0] << ", " << ring[1];
+    EXPECT_GE(good, samples * 95 / 100) << "ring at " << ring.CentreX() << ", " << ring.CentreY();
   }
 }
 
@@ -140,13 +147,15 @@ TEST(DataFolder, HeadsUpNumbersStayReadableOnThePlayfield) {
   ASSERT_EQ(field.Width, 640) << field.Error;
   // Times New Roman bold 24 pt: two digits about 32 pixels wide, their ink some 8 to 30 pixels
   // below the label's top.
+  using ui::layout::PlayerOneLive, ui::layout::Timer, ui::layout::PlayerTwoLive;
   const TextPlace numbers[] = {
-      {"left lives", 39, 12, 34, 24, 0xFFFF80},
-      {"rally clock", 285, 27, 34, 24, 0xFF0000},
-      {"right lives", 531, 12, 34, 24, 0x80FF80},
+      {"left lives", PlayerOneLive.Label, 6, 34, 24, PlayerOneLive.Colour},
+      {"rally clock", Timer.Label, 6, 34, 24, Timer.Colour},
+      {"right lives", PlayerTwoLive.Label, 6, 34, 24, PlayerTwoLive.Colour},
   };
   for (const TextPlace& n : numbers) {
-    EXPECT_GE(ReadableShare(field, n.X, n.Y + 6, n.W, n.H, n.Colour, 3.0), 0.97) << n.What;
+    EXPECT_GE(ReadableShare(field, n.Label.Left, n.Label.Top + n.InkTop, n.W, n.H, n.Colour.Pixel(), 3.0), 0.97)
+        << n.What;
   }
 }
 

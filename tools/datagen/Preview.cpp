@@ -1,5 +1,6 @@
 #include "tools/datagen/Preview.h"
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <stdexcept>
@@ -75,20 +76,31 @@ void Caption(cairo_t* cr, const std::string& font, double points, int r, int g, 
   cairo_show_text(cr, text.c_str());
 }
 
-void Ring(cairo_t* cr, const MenuItemPlace& item) {
+void Ring(cairo_t* cr, const ui::layout::MenuItem& item) {
+  const ui::layout::Box& box = item.Ring;
+  const double diameter = std::min(box.Width, box.Height);
+  const double border = ui::layout::RingBorder;
+  const ui::layout::Rgb c = ui::layout::RingColour;
   cairo_new_path(cr);
-  cairo_arc(cr, item.RingCentreX(), item.RingCentreY(), kRingDiameter / 2 - kRingWidth / 2, 0, 2 * kPi);
-  cairo_set_source_rgb(cr, 128 / 255.0, 1, 128 / 255.0);
-  cairo_set_line_width(cr, kRingWidth);
+  cairo_arc(cr, box.CentreX(), box.CentreY(), diameter / 2 - border / 2, 0, 2 * kPi);
+  cairo_set_source_rgb(cr, c.R / 255.0, c.G / 255.0, c.B / 255.0);
+  cairo_set_line_width(cr, border);
   cairo_stroke(cr);
 }
 
-void Hud(cairo_t* cr, const std::string& left, const std::string& clock, const std::string& right) {
-  const std::string font = NumberFont();
-  Caption(cr, font, 24, kLeftLives.R, kLeftLives.G, kLeftLives.B, kLeftLives.X, kLeftLives.Y, left);
-  Caption(cr, font, 24, kRallyClock.R, kRallyClock.G, kRallyClock.B, kRallyClock.X, kRallyClock.Y, clock);
-  Caption(cr, font, 24, kRightLives.R, kRightLives.G, kRightLives.B, kRightLives.X, kRightLives.Y, right);
+void HudNumber(cairo_t* cr, const ui::layout::HudNumber& number, const std::string& text) {
+  const ui::layout::Rgb c = number.Colour;
+  Caption(cr, NumberFont(), ui::layout::HudFont.Points, c.R, c.G, c.B, number.Label.Left, number.Label.Top, text);
 }
+
+void Hud(cairo_t* cr, const std::string& left, const std::string& clock, const std::string& right) {
+  HudNumber(cr, ui::layout::PlayerOneLive, left);
+  HudNumber(cr, ui::layout::Timer, clock);
+  HudNumber(cr, ui::layout::PlayerTwoLive, right);
+}
+
+// The menu's captions, as the game window sets them (ui/GameForm.cpp).
+constexpr const char* kMenuCaptions[4] = {"ОДИН ИГРОК", "ДВА ИГРОКА", "ОБ ИГРЕ", "ВЫХОД"};
 
 }  // namespace
 
@@ -101,14 +113,17 @@ void WritePreviews(const std::string& dataFolder, const std::string& outFolder, 
 
   // The menu with each item's hover ring.
   const Image menu = data.Picture("menu.jpg");
-  for (std::size_t ring = 0; ring < MenuItems().size(); ++ring) {
+  const auto& items = ui::layout::MenuItems;
+  for (std::size_t ring = 0; ring < items.size(); ++ring) {
     Drawing d(kScreenWidth, kScreenHeight);
     d.Paste(menu, 0, 0);
-    for (const MenuItemPlace& item : MenuItems()) {
-      Caption(d.Cr(), CaptionFont(), item.CaptionPoints, item.CaptionR, item.CaptionG, item.CaptionB, item.CaptionX,
-              item.CaptionY, item.Caption);
+    for (std::size_t i = 0; i < items.size(); ++i) {
+      const ui::layout::MenuItem& item = items[i];
+      const ui::layout::Rgb c = item.CaptionColour;
+      Caption(d.Cr(), CaptionFont(), item.CaptionFont.Points, c.R, c.G, c.B, item.Caption.Left, item.Caption.Top,
+              kMenuCaptions[i]);
     }
-    Ring(d.Cr(), MenuItems()[ring]);
+    Ring(d.Cr(), items[ring]);
     const std::string name = "menu-ring" + std::to_string(ring) + ".png";
     WritePng(out(name), d.Flatten());
     log << out(name) << "\n";

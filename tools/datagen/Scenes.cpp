@@ -268,16 +268,6 @@ void Title(cairo_t* cr, const std::string& text, double centreX, double baseline
 
 }  // namespace
 
-const std::array<MenuItemPlace, 4>& MenuItems() {
-  static const std::array<MenuItemPlace, 4> items{{
-      {150, 21, 153, 24, 234, 63, 18, 255, 255, 255, "ОДИН ИГРОК"},
-      {153, 102, 156, 102, 234, 135, 18, 64, 64, 64, "ДВА ИГРОКА"},
-      {156, 180, 159, 180, 234, 216, 20.25, 0, 0, 255, "ОБ ИГРЕ"},
-      {159, 267, 162, 267, 246, 309, 24, 255, 255, 0, "ВЫХОД"},
-  }};
-  return items;
-}
-
 std::string TitleFont() { return FontFile("Liberation Sans", true, false, "fonts-liberation2"); }
 std::string CaptionFont() { return FontFile("Liberation Serif", true, true, "fonts-liberation2"); }
 std::string NumberFont() { return FontFile("Liberation Serif", true, false, "fonts-liberation2"); }
@@ -327,19 +317,19 @@ Image MenuBackground() {
   Title(cr, "Tamblix", 410, 458, 400);
 
   // The four items: the plaque behind each caption first, its medallion over the plaque's end.
-  const auto& items = MenuItems();
+  const auto& items = ui::layout::MenuItems;
   for (std::size_t i = 0; i < items.size(); ++i) {
-    const MenuItemPlace& item = items[i];
+    const ui::layout::MenuItem& item = items[i];
     // Centred on the capitals: Liberation Serif's capitals run from 0.24 to 0.89 of the font size
     // below the top of the label.
-    const double middle = item.CaptionY + PixelSize(item.CaptionPoints) * 0.565;
+    const double middle = item.Caption.Top + PixelSize(item.CaptionFont.Points) * 0.565;
     const double height = 44;
     const double top = middle - height / 2;
     const bool dark = (i == 0 || i == 3);  // white and yellow captions want a dark plaque
-    Plaque(cr, item.RingCentreX(), top, 446 - item.RingCentreX(), height, dark);
+    Plaque(cr, item.Ring.CentreX(), top, 446 - item.Ring.CentreX(), height, dark);
   }
   for (std::size_t i = 0; i < items.size(); ++i) {
-    Medallion(cr, static_cast<int>(i), items[i].RingCentreX(), items[i].RingCentreY());
+    Medallion(cr, static_cast<int>(i), items[i].Ring.CentreX(), items[i].Ring.CentreY());
   }
   return d.Flatten();
 }
@@ -442,25 +432,31 @@ Image PlayfieldBackground() {
   RoundedRectangle(cr, 304, kFloorY - 3, 22, 12, 3);
   FillAndOutline(cr, Colour(120, 126, 146), kInk, 1.6);
 
-  // Calm plaques for the heads-up numbers, each with its player's face.
-  Plaque(cr, 27, 8, 92, 44, true);
-  Plaque(cr, 519, 8, 92, 44, true);
-  DrawCharacter(cr, 98, 47, 0.34, +1, LeftLook(), JumpPoses()[0]);
-  DrawCharacter(cr, 590, 47, 0.34, -1, RightLook(), JumpPoses()[0]);
-  // The rally clock sits in a bomb of its own, its fuse burning down the seconds.
-  cairo_move_to(cr, 304, 19);
-  cairo_curve_to(cr, 305, 12, 311, 12, 311, 6);
+  // Calm plaques for the heads-up lives, each from a little above and left of its number, with
+  // its player's face.
+  const ui::layout::Box& left = ui::layout::PlayerOneLive.Label;
+  const ui::layout::Box& right = ui::layout::PlayerTwoLive.Label;
+  Plaque(cr, left.Left - 12, left.Top - 4, 92, 44, true);
+  Plaque(cr, right.Left - 12, right.Top - 4, 92, 44, true);
+  DrawCharacter(cr, left.Left + 59, left.Top + 35, 0.34, +1, LeftLook(), JumpPoses()[0]);
+  DrawCharacter(cr, right.Left + 59, right.Top + 35, 0.34, -1, RightLook(), JumpPoses()[0]);
+  // The rally clock sits in a bomb of its own, its fuse burning down the seconds; the bomb's
+  // centre is level with the middle of the countdown's label, just right of its first digit.
+  const double cx = ui::layout::Timer.Label.Left + 17;
+  const double cy = ui::layout::Timer.Label.CentreY();
+  cairo_move_to(cr, cx + 2, cy - 26);
+  cairo_curve_to(cr, cx + 3, cy - 33, cx + 9, cy - 33, cx + 9, cy - 39);
   SetColour(cr, kInk);
   cairo_set_line_width(cr, 5);
   cairo_stroke(cr);
-  cairo_move_to(cr, 304, 19);
-  cairo_curve_to(cr, 305, 12, 311, 12, 311, 6);
+  cairo_move_to(cr, cx + 2, cy - 26);
+  cairo_curve_to(cr, cx + 3, cy - 33, cx + 9, cy - 33, cx + 9, cy - 39);
   SetColour(cr, Colour(206, 170, 112));
   cairo_set_line_width(cr, 2.5);
   cairo_stroke(cr);
   cairo_new_path(cr);
-  cairo_arc(cr, 302, 45, 28, 0, 2 * kPi);
-  cairo_pattern_t* shell = BallGradient(302, 45, 28, Colour(84, 94, 130), Colour(30, 34, 56), Colour(12, 14, 26));
+  cairo_arc(cr, cx, cy, 28, 0, 2 * kPi);
+  cairo_pattern_t* shell = BallGradient(cx, cy, 28, Colour(84, 94, 130), Colour(30, 34, 56), Colour(12, 14, 26));
   cairo_set_source(cr, shell);
   cairo_fill_preserve(cr);
   cairo_pattern_destroy(shell);
@@ -469,21 +465,21 @@ Image PlayfieldBackground() {
   cairo_stroke(cr);
   // Its face, where the red seconds show clearly.
   cairo_new_path(cr);
-  cairo_arc(cr, 302, 45, 21.5, 0, 2 * kPi);
-  VerticalGradient(cr, 24, 66, {{0, Colour(255, 252, 238)}, {1, Colour(232, 222, 196)}});
+  cairo_arc(cr, cx, cy, 21.5, 0, 2 * kPi);
+  VerticalGradient(cr, cy - 21, cy + 21, {{0, Colour(255, 252, 238)}, {1, Colour(232, 222, 196)}});
   cairo_fill_preserve(cr);
   SetColour(cr, kGold);
   cairo_set_line_width(cr, 2);
   cairo_stroke(cr);
   for (int i = 0; i < 12; ++i) {
     const double a = i * kPi / 6;
-    cairo_move_to(cr, 302 + std::sin(a) * 18.5, 45 - std::cos(a) * 18.5);
-    cairo_line_to(cr, 302 + std::sin(a) * 20.5, 45 - std::cos(a) * 20.5);
+    cairo_move_to(cr, cx + std::sin(a) * 18.5, cy - std::cos(a) * 18.5);
+    cairo_line_to(cr, cx + std::sin(a) * 20.5, cy - std::cos(a) * 20.5);
   }
   SetColour(cr, Colour(150, 130, 100));
   cairo_set_line_width(cr, 1.2);
   cairo_stroke(cr);
-  Star(cr, 311, 6, 6, 2.4, 0.3);
+  Star(cr, cx + 9, cy - 39, 6, 2.4, 0.3);
   SetColour(cr, Colour(255, 220, 60));
   cairo_fill(cr);
   return d.Flatten();

@@ -1,41 +1,18 @@
 // The backgrounds and still pictures: the menu, the match playfield, the net, the winner
-// pictures, and where the game puts its own captions and rings over them.
+// pictures. Where the game puts its own captions, rings and numbers over them is the game
+// window's layout table (ui/Layout.h).
 #pragma once
 
-#include <array>
 #include <string>
 
 #include "tools/datagen/Raster.h"
+#include "ui/Layout.h"
 
 namespace datagen {
 
 constexpr int kScreenWidth = 640;
 constexpr int kScreenHeight = 480;
 constexpr int kFloorY = 450;
-
-// The menu's four items as the game window lays them out.
-struct MenuItemPlace {
-  int HotX, HotY;        // the 79 x 79 hot spot
-  int RingX, RingY;      // the 73 x 76 box of the hover ring (a circle 73 across, centred in it)
-  int CaptionX, CaptionY;
-  double CaptionPoints;  // Times New Roman bold italic
-  int CaptionR, CaptionG, CaptionB;
-  const char* Caption;
-  double RingCentreX() const { return RingX + 36.5; }
-  double RingCentreY() const { return RingY + 38.0; }
-};
-const std::array<MenuItemPlace, 4>& MenuItems();
-constexpr double kRingDiameter = 73;
-constexpr double kRingWidth = 3;
-
-// The heads-up numbers of a match: Times New Roman bold 24 pt, left-aligned at these points.
-struct HudPlace {
-  int X, Y;
-  int R, G, B;
-};
-constexpr HudPlace kLeftLives{39, 12, 255, 255, 128};
-constexpr HudPlace kRallyClock{285, 27, 255, 0, 0};
-constexpr HudPlace kRightLives{531, 12, 128, 255, 128};
 
 // The net is copied unmasked with its top-left corner here.
 constexpr int kNetX = 310;

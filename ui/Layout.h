@@ -1,0 +1,68 @@
+// Where the game window puts its menu and its heads-up: the boxes, colours and fonts of their
+// controls, in one table. The game window places its controls by it, the data generator draws the
+// art around them by it (the plaques and medallions of menu.jpg, the clear sky behind the numbers
+// of Fback.jpg), and the tests of Data/ check that art by it. The captions themselves are not
+// here: they stand in GameForm.cpp, where the menu labels are made.
+//
+// Positions are the top-left corner in client pixels (640 x 480), sizes width x height; colours are
+// red, green, blue; every font is "Times New Roman" in points at 96 pixels per inch.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+namespace ui::layout {
+
+struct Box {
+  int Left = 0, Top = 0, Width = 0, Height = 0;
+  constexpr double CentreX() const { return Left + Width / 2.0; }
+  constexpr double CentreY() const { return Top + Height / 2.0; }
+};
+
+struct Rgb {
+  std::uint8_t R = 0, G = 0, B = 0;
+  constexpr std::uint32_t Pixel() const { return std::uint32_t{R} << 16 | std::uint32_t{G} << 8 | B; }
+};
+
+struct Font {
+  double Points = 0;
+  bool Bold = false;
+  bool Italic = false;
+};
+
+inline constexpr const char* FontFace = "Times New Roman";
+
+// One item of the menu: its hot spot ControlImage(i), its hover ring (a circle whose diameter is
+// the smaller side of the box, centred in it) and its caption label.
+struct MenuItem {
+  Box HotSpot;
+  Box Ring;
+  Box Caption;
+  Rgb CaptionColour;
+  Font CaptionFont;
+};
+
+// One player, two players, about, exit.
+inline constexpr std::array<MenuItem, 4> MenuItems{{
+    {{150, 21, 79, 79}, {153, 24, 73, 76}, {234, 63, 196, 37}, {255, 255, 255}, {18, true, true}},
+    {{153, 102, 79, 79}, {156, 102, 73, 76}, {234, 135, 196, 37}, {64, 64, 64}, {18, true, true}},
+    {{156, 180, 79, 79}, {159, 180, 73, 76}, {234, 216, 196, 37}, {0, 0, 255}, {20.25, true, true}},
+    {{159, 267, 79, 79}, {162, 267, 73, 76}, {246, 309, 196, 37}, {255, 255, 0}, {24, true, true}},
+}};
+
+// The hover rings: a 3-pixel light green outline.
+inline constexpr Rgb RingColour{128, 255, 128};
+inline constexpr int RingBorder = 3;
+
+// The heads-up numbers of a match, labels sized to their text (the boxes are those of the caption
+// "0" they start with), left-aligned at their corners.
+struct HudNumber {
+  Box Label;
+  Rgb Colour;
+};
+inline constexpr Font HudFont{24, true, false};
+inline constexpr HudNumber PlayerOneLive{{39, 12, 16, 36}, {255, 255, 128}};  // the left player's lives
+inline constexpr HudNumber Timer{{285, 27, 16, 36}, {255, 0, 0}};             // the rally's countdown
+inline constexpr HudNumber PlayerTwoLive{{531, 12, 16, 36}, {128, 255, 128}};  // the right player's lives
+
+}  // namespace ui::layout
