@@ -11,41 +11,42 @@ namespace game {
 void ResolveBombContact(Actor& player) {
   Actor& bomb = Bomb;
 
-  // 1. From the bomb's centre to the player's, the differences taken in 16 bits.
+  // The line of the centres, from the bomb's to the player's; the differences taken in 16 bits.
   const float dx = Float32(Sub16(player.X, bomb.X));
   const float dy = Float32(Sub16(player.Y, bomb.Y));
 
-  // 2. Distance of the centres and the touching distance.
+  // The distance of the centres and the touching distance.
   const double dx64 = dx;
   const double dy64 = dy;
   const float d = Float32(std::sqrt(dx64 * dx64 + dy64 * dy64));
   const Int16 r = Add16(player.Radius, bomb.Radius);
 
-  // 3. No overlap, or the centres on one point: the latch opens.
+  // No overlap, or the centres on one point: the latch opens.
   if (d == 0.0f || d >= r) {
     player.Touching = False16;
     return;
   }
 
-  // 4. Overlap depth, and the bomb's speed towards the player's centre before this call.
+  // The overlap depth, and the bomb's speed towards the player's centre before this call.
   const double d64 = d;
   const float o = Float32(static_cast<double>(r) - d64);
   const float a = Float32((static_cast<double>(bomb.VY) * dy64 + static_cast<double>(bomb.VX) * dx64) / d64);
 
-  // 5. Push-out to the touching distance on the line of the centres.
+  // Push-out: the bomb to the touching distance on the line of the centres, every tick of a contact.
   bomb.X = Nearest(static_cast<double>(player.X) - (dx64 / d64) * r);
   bomb.Y = Nearest(static_cast<double>(player.Y) - (dy64 / d64) * r);
 
-  // 6. A contact that began on an earlier tick gives no further impulse.
+  // The latch: a contact that began on an earlier tick gives no further impulse ...
   if (player.Touching == True16) return;
 
-  // 7.
+  // ... and this one closes it.
   player.Touching = True16;
 
-  // 8. A bomb already moving away gets no impulse.
+  // A bomb already moving away gets no impulse.
   if (a < 0.0f) return;
 
-  // 9. Impulse, each sum from left to right.
+  // The impulse: the speed towards the player reflected, the depth and the player's velocity
+  // added, each sum from left to right.
   const double k = 2.0 * static_cast<double>(a) + static_cast<double>(o);
   bomb.VX = Float32(static_cast<double>(bomb.VX) - k * (dx64 / d64) + static_cast<double>(player.VX));
   bomb.VY = Float32(static_cast<double>(bomb.VY) - k * (dy64 / d64) + static_cast<double>(player.VY));

@@ -11,13 +11,13 @@ namespace game {
 void StepBomb() {
   Actor& bomb = Bomb;
 
-  // 1. Vertical move.
+  // Vertical move, with the speed the last tick left.
   bomb.Y = Nearest(static_cast<double>(bomb.Y) + static_cast<double>(bomb.VY));
 
-  // 2. Ceiling: a move that ends more than three radii above the window stops the rise.
+  // Ceiling: a move that ends more than three radii above the window stops the rise.
   if (bomb.Y < Mul16(-3, bomb.Radius)) bomb.VY = 0.0f;
 
-  // 3. Gravity in the air; on the floor a rebound at one fixed speed, whatever the impact.
+  // Gravity in the air; on the floor a rebound at one fixed speed, whatever the impact.
   if (bomb.Y < Sub16(FloorY, bomb.Radius)) {
     bomb.VY = Float32(static_cast<double>(bomb.VY) + Gravity);
   } else if (bomb.VY > 0.0f) {
@@ -26,17 +26,17 @@ void StepBomb() {
     bomb.Bounces = Add16(bomb.Bounces, 1);
   }
 
-  // 4. Drag: a whole half pixel off the size of VX, not clipped at zero, so a VX below 0.5
-  //    swings from one sign to the other for ever.
+  // Drag: a whole half pixel off the size of VX, not clipped at zero, so a VX below 0.5
+  // swings from one sign to the other for ever.
   if (bomb.VX != 0.0f) {
     const double vx = bomb.VX;
     bomb.VX = Float32(vx - BombDrag * vx / std::fabs(vx));
   }
 
-  // 5. Horizontal move.
+  // Horizontal move.
   bomb.X = Nearest(static_cast<double>(bomb.X) + static_cast<double>(bomb.VX));
 
-  // 6, 7. Walls rebound the bomb: the left one first, then the right one with the X it left.
+  // Walls rebound the bomb: the left one first, then the right one with the X it left.
   if (Sub16(bomb.X, bomb.Radius) < 0) {
     bomb.VX = -bomb.VX;
     bomb.X = bomb.Radius;
@@ -46,9 +46,9 @@ void StepBomb() {
     bomb.X = Sub16(WallRightX, bomb.Radius);
   }
 
-  // 8. The net, for a bomb whose bottom is below its top. A bomb moving towards the net from the
-  //    half its centre is in rebounds; one moving away, or not at all, is set down on the other
-  //    half. The first test is inclusive, the second strict.
+  // The net, for a bomb whose bottom is below its top: a bomb moving towards the net from the
+  // half its centre is in rebounds; the net set-down puts one moving away, or not at all, on the
+  // other half. The first test is inclusive, the second strict.
   if (Add16(bomb.Y, bomb.Radius) > NetTopY) {
     const Int16 leftEdge = Sub16(bomb.X, bomb.Radius);
     if (static_cast<double>(bomb.X) >= NetX && static_cast<double>(leftEdge) <= NetX) {
@@ -70,7 +70,7 @@ void StepBomb() {
     }
   }
 
-  // 9. Speed cap, last of all; both components are scaled by the same s.
+  // The cap comes last: both components are scaled by the same s.
   const double vx = bomb.VX;
   const double vy = bomb.VY;
   const float s = Float32(std::sqrt(vx * vx + vy * vy));
@@ -79,7 +79,7 @@ void StepBomb() {
     bomb.VY = Float32(vy * BombMaxSpeed / static_cast<double>(s));
   }
 
-  // 10. The spin follows the sign of VX.
+  // Spin: it follows the sign of VX.
   bomb.AnimDirection = bomb.VX < 0.0f ? 1 : 0;
 }
 

@@ -26,33 +26,33 @@ void StepComputerPlayer() {
   const Int16 dx = Sub16(Bomb.X, player.X);
   const Int16 dy = Sub16(Bomb.Y, player.Y);
 
-  // 1, 2. Stand, or, with the bomb's centre exactly in line, step to the left.
+  // Stand, or, with the bomb's centre exactly in line, step to the left.
   player.VX = 0.0f;
   if (dx == 0) player.VX = -WalkSpeed;
 
-  // 3. The reach, worked out in 32-bit floats.
+  // The reach, worked out in 32-bit floats.
   const float radii = static_cast<float>(Add16(player.Radius, Bomb.Radius));
   const float reach = Float32(static_cast<double>(radii) - 10.0);
   const float distance = std::fabs(static_cast<float>(dx));
 
-  // 4. Out of reach: walk towards the bomb.
+  // Out of reach: walk towards the bomb.
   if (!(distance < reach)) {
     if (dx < 0) player.VX = -WalkSpeed;
     if (dx > 0) player.VX = WalkSpeed;
     return;
   }
 
-  // 5. Within reach: VX stays as steps 1 and 2 left it.
+  // Within reach: VX stays as standing left it, and the wait grows.
   AiIdleTicks = Add32(AiIdleTicks, 1);
 
-  // 6. Aimed jump: the bomb close above or below and moving only slowly.
+  // Aimed jump: the bomb close above or below and moving only slowly.
   const Int16 window = Add16(Mul16(2, player.Radius), Bomb.Radius);
   if (std::abs(static_cast<int>(dy)) <= window && std::fabs(Bomb.VY) < AimedJumpMaxVY) {
     if (player.Landed == True16) StartJump(player);
     AiIdleTicks = 0;
   }
 
-  // 7. Random jump after a long wait; the value is drawn even while the player is in the air.
+  // Random jump after a long wait; the value is drawn even while the player is in the air.
   if (AiIdleTicks > IdleLimit) {
     const float r = TheHost().RandomUnit();
     if (r < 0.5f && player.Landed == True16) StartJump(player);

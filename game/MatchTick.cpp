@@ -42,23 +42,23 @@ bool LosesLife(const Actor& player, bool timeOut) {
 }  // namespace
 
 void CheckExplosion() {
-  // 1. The fuse burns for FuseSeconds; the bomb also goes off on its BounceLimit-th floor hit.
+  // The fuse burns for FuseSeconds; the bomb also goes off on its BounceLimit-th floor hit.
   if (RallyTime < FuseSeconds && Bomb.Bounces < BounceLimit) return;
   // When both happen on one tick, the time-out decides, with its height rule.
   const bool timeOut = !(RallyTime < FuseSeconds);
 
-  // 2. The explosion animation starts.
+  // The explosion animation starts.
   ExplosionFrames = Bomb.Sets[1].FrameCount;
   Bomb.ActiveSet = 1;
   Bomb.AnimDirection = 0;
   Bomb.Frame = 0;
   ExplosionTick = 0;
 
-  // 3.
+  // The next rally's clock and bounce count start afresh.
   RallyTime = 0.0;
   Bomb.Bounces = 0;
 
-  // 4. Lives, the right player first. A bomb or player exactly on the net's line is on no side.
+  // Lives, the right player first. A bomb or player exactly on the net's line is on no side.
   if (LosesLife(RightPlayer, timeOut)) RightPlayer.Lives = Sub16(RightPlayer.Lives, 1);
   if (LosesLife(LeftPlayer, timeOut)) LeftPlayer.Lives = Sub16(LeftPlayer.Lives, 1);
 }
@@ -72,18 +72,18 @@ void PlayStep() {
   ResolveBombContact(LeftPlayer);
   CheckExplosion();
 
-  // 17. The clock: Interval x 4 milliseconds of game time, the interval read anew each tick.
+  // The rally clock: Interval x 4 milliseconds of game time, the interval read anew each tick.
   const Int32 gameMilliseconds = Mul32(TheHost().TimerInterval(), 4);
   RallyTime = static_cast<double>(gameMilliseconds) / 1000.0 + RallyTime;
 }
 
 void MatchTick() {
-  // 1. On the menu a tick does nothing at all.
+  // On the menu a tick does nothing at all.
   if (InMatch != 1) return;
   Host& host = TheHost();
 
-  // 2-6. The playfield as the last tick left it; each actor's animation steps right after it is
-  //      drawn. The players' jump frames hold at their ends, the bomb's spin wraps round.
+  // The playfield as the last tick left it; each actor's animation steps right after it is
+  // drawn. The players' jump frames hold at their ends, the bomb's spin wraps round.
   host.ClearPlayfield();
   host.BlitPicture(NetPicture, static_cast<float>(NetX - 5), static_cast<float>(NetTopY), platform::RasterOp::SrcCopy);
   host.DrawActor(RightPlayer);
@@ -93,20 +93,20 @@ void MatchTick() {
   host.DrawActor(Bomb);
   StepAnimation(Bomb, True16);
 
-  // 7-9. The heads-up labels: both players' lives and the whole seconds left on the fuse.
+  // The heads-up labels: both players' lives and the whole seconds left on the fuse.
   host.SetCaption(HudLabel::PlayerOneLive, DecimalText(LeftPlayer.Lives));
   host.SetCaption(HudLabel::PlayerTwoLive, DecimalText(RightPlayer.Lives));
   host.SetCaption(HudLabel::Timer, WholeNumberText(std::floor(FuseSeconds - RallyTime) + 1));
 
-  // 10. The explosion phase: ExplosionFrames + 1 still ticks, the next rally placed on the last.
+  // The explosion phase: ExplosionFrames + 1 still ticks, the next rally placed on the last.
   if (ExplosionTick <= ExplosionFrames) {
     if (ExplosionTick == ExplosionFrames) ResetRally();
     ExplosionTick = Add16(ExplosionTick, 1);
     return;
   }
 
-  // 11. The winner check. With both players out the three pictures are loaded in turn and the
-  //     last one stays. The dialog's OK resets the match, and this tick plays on with it.
+  // The winner check. With both players out the three pictures are loaded in turn and the
+  // last one stays. The dialog's OK resets the match, and this tick plays on with it.
   if (RightPlayer.Lives <= 0 || LeftPlayer.Lives <= 0) {
     if (RightPlayer.Lives <= 0) host.SetWinPicture(host.LoadPictureFile(DataFolder + "Ewin.jpg"));
     if (LeftPlayer.Lives <= 0) host.SetWinPicture(host.LoadPictureFile(DataFolder + "Gwin.jpg"));
@@ -116,7 +116,7 @@ void MatchTick() {
     host.ShowWinForm();
   }
 
-  // 12-16. One step of play.
+  // One step of play, on the new match's state when the winner dialog has just reset it.
   PlayStep();
 }
 

@@ -5,10 +5,10 @@
 namespace game {
 
 void StepPlayer(Actor& player) {
-  // 1. Vertical move: the 16-bit Y and the float VY meet in 64-bit floating point.
+  // Vertical move: the 16-bit Y and the float VY meet in 64-bit floating point.
   player.Y = Nearest(static_cast<double>(player.Y) + static_cast<double>(player.VY));
 
-  // 2. Gravity in the air, or the landing, judged on the new Y.
+  // Gravity in the air, or the landing, judged on the new Y.
   const Int16 standY = Sub16(FloorY, player.Radius);
   if (player.Y < standY) {
     player.VY = Float32(static_cast<double>(player.VY) + Gravity);
@@ -21,14 +21,14 @@ void StepPlayer(Actor& player) {
   }
   // On or below the floor line with VY <= 0 (standing): no gravity on this tick.
 
-  // 3. Horizontal move.
+  // Horizontal move.
   player.X = Nearest(static_cast<double>(player.X) + static_cast<double>(player.VX));
 
-  // 4. Walls: the left one first, then the right one with the X that the left one left.
+  // Walls: the left one first, then the right one with the X that the left one left.
   if (Sub16(player.X, player.Radius) < 0) player.X = player.Radius;
   if (Add16(player.X, player.Radius) > WallRightX) player.X = Sub16(WallRightX, player.Radius);
 
-  // 5. The net holds a player whose feet are below its top on the half his centre is in.
+  // The net holds a player whose feet are below its top on the half his centre is in.
   if (Add16(player.Y, player.Radius) > NetTopY) {
     const Int16 leftEdge = Sub16(player.X, player.Radius);
     if (static_cast<double>(player.X) >= NetX && static_cast<double>(leftEdge) <= NetX) {

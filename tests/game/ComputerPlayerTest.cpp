@@ -30,7 +30,7 @@ TEST_P(ComputerPlayerTable, SteersTheLeftPlayer) {
   const AiCase& c = GetParam();
   LeftPlayer.X = 200;
   LeftPlayer.Y = 400;
-  LeftPlayer.VX = 7.0f;  // no value the computer gives: step 1 must overwrite it
+  LeftPlayer.VX = 7.0f;  // no value the computer gives: standing must overwrite it
   LeftPlayer.Landed = c.Landed;
   LeftPlayer.Frame = 4;
   LeftPlayer.AnimDirection = 1;
