@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/DrawingLayer.h"
+#include "platform/Pad.h"
 #include "platform/Widgets.h"
 
 namespace platform {
@@ -55,6 +56,11 @@ class Form {
   std::function<void()> OnLoad;
   std::function<void(std::int16_t keyCode, int shift)> OnKeyDown;
   std::function<void(std::int16_t keyCode, int shift)> OnKeyUp;
+  std::function<void(const PadEvent& event)> OnPadEvent;
+
+  // A pad's button: to OnPadEvent when the form has one; a dialog without one takes the south
+  // button or Start as Enter (its default button) and Back as Escape (its cancel button).
+  void PadInput(const PadEvent& event);
 
   // The visible widget that takes the mouse at (x, y), the last one added first; null if none.
   Widget* MouseTarget(int x, int y) const;

@@ -7,6 +7,7 @@
 #include "ui/FormAbout.h"
 #include "ui/GameIcon.h"
 #include "ui/Layout.h"
+#include "ui/PadControls.h"
 #include "ui/SpriteSets.h"
 #include "ui/WinForm.h"
 
@@ -17,7 +18,10 @@ using platform::Shape;
 
 namespace {
 
+constexpr game::Int16 kEnter = 13;
 constexpr game::Int16 kEscape = 27;
+constexpr game::Int16 kUpArrow = 38;
+constexpr game::Int16 kDownArrow = 40;
 
 }  // namespace
 
@@ -75,6 +79,8 @@ GameForm::GameForm(platform::Services& services) : services_(services), form_("G
   form_.OnLoad = [this] { Load(); };
   form_.OnKeyDown = [this](std::int16_t code, int shift) { KeyDown(code, shift); };
   form_.OnKeyUp = [this](std::int16_t code, int shift) { KeyUp(code, shift); };
+  pads_ = std::make_unique<PadControls>(*this);
+  form_.OnPadEvent = [this](const platform::PadEvent& event) { pads_->PadInput(event); };
 
   game::SetHost(this);
 }
@@ -148,6 +154,30 @@ void GameForm::KeyDown(game::Int16 keyCode, int /*shift*/) {
     return;
   }
   game::PlayerKey(keyCode, game::KeyPressed);
+  // The arrows keep their meaning to the players on the menu too; up and down also move the ring.
+  if (!MenuShown()) return;
+  if (keyCode == kUpArrow) MoveMenuRing(-1);
+  if (keyCode == kDownArrow) MoveMenuRing(+1);
+  if (keyCode == kEnter) ChooseMenuItem();
+}
+
+bool GameForm::MenuShown() const { return ControlImage[0]->Visible; }
+
+void GameForm::MoveMenuRing(int step) {
+  if (!MenuShown()) return;
+  const Shape* const rings[4] = {OnePlayerShape, TwoPlayerShape, AboutShape, ExitShape};
+  int current = 0;
+  while (current < 4 && !rings[current]->Visible) ++current;
+  if (current == 4) current = step > 0 ? -1 : 0;  // no ring: down goes to the first item, up to the last
+  ControlImageMouseMove(static_cast<game::Int16>(((current + step) % 4 + 4) % 4));
+}
+
+void GameForm::ChooseMenuItem() {
+  if (!MenuShown()) return;
+  const Shape* const rings[4] = {OnePlayerShape, TwoPlayerShape, AboutShape, ExitShape};
+  for (game::Int16 index = 0; index < 4; ++index) {
+    if (rings[index]->Visible) return ControlImageClick(index);
+  }
 }
 
 void GameForm::KeyUp(game::Int16 keyCode, int /*shift*/) { game::PlayerKey(keyCode, game::KeyReleased); }

@@ -13,6 +13,7 @@
 namespace ui {
 
 class WinForm;
+class PadControls;
 
 class GameForm : public game::Host {
  public:
@@ -29,6 +30,12 @@ class GameForm : public game::Host {
   void KeyDown(game::Int16 keyCode, int shift);
   void KeyUp(game::Int16 keyCode, int shift);
   void Timer();
+
+  // The menu by keys and pads: while the menu shows, the ring moves up (-1) or down (+1) round
+  // the four items, and the item under the ring is chosen as a click on it would.
+  bool MenuShown() const;
+  void MoveMenuRing(int step);
+  void ChooseMenuItem();
 
   // The controls, by their names.
   std::array<platform::ImageWidget*, 4> ControlImage{};
@@ -64,6 +71,7 @@ class GameForm : public game::Host {
   platform::Services& services_;
   platform::Form form_;
   std::unique_ptr<WinForm> winForm_;
+  std::unique_ptr<PadControls> pads_;
 };
 
 }  // namespace ui

@@ -42,6 +42,15 @@ const Button* Form::CancelButton() const {
   return nullptr;
 }
 
+void Form::PadInput(const PadEvent& event) {
+  if (OnPadEvent) return OnPadEvent(event);
+  if (!event.Down) return;
+  const Button* button = nullptr;
+  if (event.Button == PadButton::South || event.Button == PadButton::Start) button = DefaultButton();
+  if (event.Button == PadButton::Back) button = CancelButton();
+  if (button != nullptr) button->Click();
+}
+
 void Form::Compose(Canvas& out) {
   const std::uint64_t before = layer_.Version();
   layer_.SetFillColour(BackColour.ToPixel());

@@ -25,6 +25,7 @@
 
 #include "platform/Failure.h"
 #include "platform/TickPacer.h"
+#include "platform/sdl/SdlGamepads.h"
 #include "platform/sdl/SdlKeys.h"
 #include "platform/sdl/SdlMusic.h"
 
@@ -175,6 +176,7 @@ struct ShownWindow {
 
 struct SdlApplication::Impl {
   std::unique_ptr<SdlMusic> Music;
+  std::unique_ptr<SdlGamepads> Pads;
   Uint64 CounterBase = 0;
   Uint64 CounterFrequency = 1;
 
@@ -202,6 +204,7 @@ struct SdlApplication::Impl {
   void PresentChanged();
 
   void FireTimer();
+  bool WaitEvent(SDL_Event& event, int timeoutMs);
   void Handle(const SDL_Event& event);
   void HandleWindowEvent(ShownWindow& window, const SDL_WindowEvent& event);
   void HandleKey(ShownWindow& window, const SDL_KeyboardEvent& event);
@@ -274,9 +277,23 @@ void SdlApplication::Impl::FireTimer() {
   timer.OnTimer();
 }
 
+// SDL_WaitEventTimeout, the pads read first and the wait no longer than they allow.
+bool SdlApplication::Impl::WaitEvent(SDL_Event& event, int timeoutMs) {
+  Pads->Update();
+  return SDL_WaitEventTimeout(&event, std::min(timeoutMs, Pads->ReadInterval())) != 0;
+}
+
 void SdlApplication::Impl::Handle(const SDL_Event& event) {
   if (event.type == SDL_QUIT) {
     Ending = true;
+    return;
+  }
+  if (std::vector<PadEvent> pads; Pads->Translate(event, pads)) {
+    // A pad belongs to no window: it goes to the active one, as a dialog takes the keyboard.
+    for (const PadEvent& pad : pads) {
+      if (Ending) return;
+      Active().Owner->PadInput(pad);
+    }
     return;
   }
   ShownWindow& active = Active();
@@ -455,6 +472,7 @@ SdlApplication::SdlApplication() : impl_(std::make_unique<Impl>()) {
   impl_->CounterBase = SDL_GetPerformanceCounter();
   impl_->CounterFrequency = std::max<Uint64>(SDL_GetPerformanceFrequency(), 1);
   impl_->Music = std::make_unique<SdlMusic>();
+  impl_->Pads = std::make_unique<SdlGamepads>();
 
   if (!invisible) {
     SetMessageBoxSink([](const std::string& title, const std::string& text) {
@@ -465,6 +483,7 @@ SdlApplication::SdlApplication() : impl_(std::make_unique<Impl>()) {
 
 SdlApplication::~SdlApplication() {
   impl_->Music.reset();  // the audio goes before the video
+  impl_->Pads.reset();
   SDL_Quit();
 }
 
@@ -529,14 +548,14 @@ int SdlApplication::Run(Form& mainForm) {
     SDL_Event event;
     bool got = false;
     if (!running) {
-      got = SDL_WaitEventTimeout(&event, 100) != 0;  // only an event can start the timer again
+      got = app.WaitEvent(event, 100);  // only an event can start the timer again
     } else {
       const std::int64_t wait = app.Pacer.WaitFor(app.Now());
       if (wait >= 1000) {
-        got = SDL_WaitEventTimeout(&event, static_cast<int>(std::min<std::int64_t>(wait / 1000, 1000))) != 0;
+        got = app.WaitEvent(event, static_cast<int>(std::min<std::int64_t>(wait / 1000, 1000)));
       } else {
         // SDL waits in whole milliseconds; the last fraction of one is slept out precisely.
-        got = SDL_PollEvent(&event) != 0;
+        got = app.WaitEvent(event, 0);
         if (!got && wait > 0) std::this_thread::sleep_for(std::chrono::microseconds(wait));
       }
     }
@@ -608,7 +627,7 @@ void SdlApplication::ShowModal(Form& dialog, Form& owner) {
 
   while (!dialog.Closed() && !app.Ending) {
     SDL_Event event;
-    if (SDL_WaitEventTimeout(&event, 1000) == 0) continue;
+    if (!app.WaitEvent(event, 1000)) continue;
     app.Handle(event);
     if (!dialog.Closed() && !app.Ending) app.PresentChanged();
   }

@@ -1,0 +1,55 @@
+#include "ui/PadControls.h"
+
+#include "game/MatchState.h"
+#include "ui/GameForm.h"
+
+namespace ui {
+
+namespace {
+
+using platform::PadButton;
+
+struct PlayerKeys {
+  game::Int16 Left, Right, Jump;
+};
+constexpr PlayerKeys kRightPlayerKeys{37, 39, 38};
+constexpr PlayerKeys kLeftPlayerKeys{65, 68, 87};
+constexpr game::Int16 kEscape = 27;
+
+// The key a pad's button presses in the mode being played; 0 for none.
+game::Int16 KeyOf(int pad, PadButton button) {
+  if (button == PadButton::Start || button == PadButton::Back) return kEscape;
+  const PlayerKeys* keys = &kRightPlayerKeys;
+  if (game::GameMode == 1) {
+    if (pad == 0) keys = &kLeftPlayerKeys;
+    if (pad > 1) return 0;
+  }
+  switch (button) {
+    case PadButton::Left: return keys->Left;
+    case PadButton::Right: return keys->Right;
+    case PadButton::South: return keys->Jump;
+    default: return 0;
+  }
+}
+
+}  // namespace
+
+void PadControls::PadInput(const platform::PadEvent& event) {
+  game::Int16& held = held_[event.Pad][static_cast<int>(event.Button)];
+  if (!event.Down) {
+    const game::Int16 key = held;
+    held = 0;
+    if (key != 0) form_.KeyUp(key, 0);
+    return;
+  }
+  if (form_.MenuShown()) {
+    // The menu's own moves; they press no key.
+    if (event.Button == PadButton::Up) return form_.MoveMenuRing(-1);
+    if (event.Button == PadButton::Down) return form_.MoveMenuRing(+1);
+    if (event.Button == PadButton::South) return form_.ChooseMenuItem();
+  }
+  held = KeyOf(event.Pad, event.Button);
+  if (held != 0) form_.KeyDown(held, 0);
+}
+
+}  // namespace ui
