@@ -19,6 +19,7 @@ enum class FailureKind {
   Display,   // no display, or the window could not be made
   Script,    // the scripted runner: a malformed script line
   Random,    // the scripted runner: RandomUnit() with no value queued
+  Output,    // what a program writes: the runner's trace on standard output, a screenshot file
 };
 
 class Failure : public std::runtime_error {

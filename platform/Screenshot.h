@@ -1,5 +1,5 @@
 // Screenshots: a composed picture written to a file, PNG when the name ends in ".png" (either
-// letter case), a Windows bitmap otherwise. A file that cannot be written raises a DataFile failure
+// letter case), a Windows bitmap otherwise. A file that cannot be written raises an Output failure
 // naming it.
 #pragma once
 

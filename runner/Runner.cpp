@@ -2,12 +2,15 @@
 
 #include <charconv>
 #include <cmath>
+#include <optional>
 #include <type_traits>
 
 #include "game/ComputerPlayer.h"
 #include "game/MatchState.h"
 #include "platform/Failure.h"
 #include "platform/Screenshot.h"
+#include "runner/ShotFile.h"
+#include "runner/Streams.h"
 
 namespace runner {
 
@@ -99,6 +102,8 @@ int ExitStatusFor(platform::FailureKind kind) {
       return 3;
     case platform::FailureKind::Overflow:
       return 4;
+    case platform::FailureKind::Output:
+      return 5;
     case platform::FailureKind::DataFile:
     case platform::FailureKind::Display:
       break;
@@ -141,7 +146,7 @@ Runner::Runner(std::ostream& out) : out_(out) {
   };
 }
 
-Runner::~Runner() { Flush(); }
+Runner::~Runner() = default;
 
 std::string Runner::AfterDataFolder(const std::string& path) const {
   const std::string& folder = game::DataFolder;
@@ -149,11 +154,19 @@ std::string Runner::AfterDataFolder(const std::string& path) const {
   return path;
 }
 
+// Straight to the stream's buffer, so that a failure of its own (FdOutput's) comes through as it
+// is; a buffer that takes less than it is given is an Output failure too.
 void Runner::Flush() {
-  if (!buffer_.empty()) {
-    out_.write(buffer_.data(), static_cast<std::streamsize>(buffer_.size()));
-    buffer_.clear();
-  }
+  if (buffer_.empty()) return;
+  const auto size = static_cast<std::streamsize>(buffer_.size());
+  const std::streamsize written = out_.rdbuf()->sputn(buffer_.data(), size);
+  buffer_.clear();
+  if (written != size) platform::Fail(platform::FailureKind::Output, "standard output", "cannot be written");
+}
+
+void Runner::FlushStream() {
+  Flush();
+  if (out_.rdbuf()->pubsync() != 0) platform::Fail(platform::FailureKind::Output, "standard output", "cannot be written");
 }
 
 void Runner::Start() {
@@ -212,7 +225,8 @@ void Runner::WriteUiLine() {
 void Runner::Shot(const std::string& file) {
   platform::Canvas canvas;
   game_->Window().Compose(canvas);
-  platform::WriteScreenshot(canvas, file);
+  WriteShotFile(file, game::DataFolder.empty() ? std::string("Data") : game::DataFolder,
+                [&](const std::string& path) { platform::WriteScreenshot(canvas, path); });
 }
 
 void Runner::Set(const Command& command) {
@@ -230,8 +244,7 @@ void Runner::Set(const Command& command) {
     case Variable::ActorActiveSet:
       // Only the two sets an actor has can be chosen.
       if (i16 != 0 && i16 != 1) {
-        platform::Fail(platform::FailureKind::Script, "script line " + std::to_string(command.Line),
-                       "ActiveSet must be 0 or 1");
+        platform::Fail(platform::FailureKind::Script, LineSubject(command.Line), "ActiveSet must be 0 or 1");
       }
       ActorOf(command.Actor).ActiveSet = i16;
       break;
@@ -292,29 +305,35 @@ bool Runner::Execute(const Command& command) {
 }
 
 void Runner::RunScript(std::istream& script) {
+  LineReader lines(*script.rdbuf());
   std::string line;
-  int lineNumber = 0;
-  while (!ended_ && std::getline(script, line)) {
-    ++lineNumber;
-    if (const auto command = ParseLine(line, lineNumber)) {
+  while (!ended_ && lines.Next(line)) {
+    if (const auto command = ParseLine(line, lines.LineNumber())) {
       if (!Execute(*command)) break;
     }
   }
 }
 
 int Runner::Run(std::istream& script) {
+  std::optional<platform::Failure> failure;
   try {
     Start();
     RunScript(script);
-    Flush();
-    out_.flush();
-    return 0;
-  } catch (const platform::Failure& failure) {
-    Flush();
-    out_.flush();
-    platform::ReportFailure(failure);
-    return ExitStatusFor(failure.Kind());
+  } catch (const platform::Failure& raised) {
+    failure = raised;
   }
+  // What the run printed before it ended goes out before the report. When that fails too, both
+  // are reported, the run's own failure first and its status kept.
+  std::optional<platform::Failure> output;
+  try {
+    FlushStream();
+  } catch (const platform::Failure& raised) {
+    output = raised;
+  }
+  if (failure) platform::ReportFailure(*failure);
+  if (output) platform::ReportFailure(*output);
+  if (failure) return ExitStatusFor(failure->Kind());
+  return output ? ExitStatusFor(output->Kind()) : 0;
 }
 
 }  // namespace runner

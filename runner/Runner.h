@@ -32,8 +32,9 @@ class Runner {
   void RunScript(std::istream& script);
 
   // Start-up and the whole script, with every failure reported on stderr; returns the exit status:
-  // 0, 1 for a data file, 2 for a malformed script line, 3 when RandomUnit() finds no value queued,
-  // 4 for an integer overflow inside the game.
+  // 0, 1 for a data file, 2 for a script that cannot be read or a malformed line, 3 when
+  // RandomUnit() finds no value queued, 4 for an integer overflow inside the game, 5 when the
+  // trace or a shot cannot be written.
   int Run(std::istream& script);
 
   // Whether tick lines are written (a benchmark or soak can leave them out).
@@ -51,6 +52,7 @@ class Runner {
   void Set(const Command& command);
   std::string AfterDataFolder(const std::string& path) const;
   void Flush();
+  void FlushStream();
 
   std::ostream& out_;
   std::string buffer_;

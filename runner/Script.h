@@ -6,10 +6,12 @@
 //   tick [N]              N Timer events (1 when N is left out)
 //   set NAME VALUE        a state variable, converted to its type
 //   ui                    one line with the menu's and the match screen's visibility
-//   shot FILE             the composed window picture as .bmp or .png
+//   shot FILE             the composed window picture as a PNG file
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -18,6 +20,28 @@
 namespace runner {
 
 enum class CommandKind { Random, Click, Move, KeyDown, KeyUp, Tick, Set, Ui, Shot };
+
+// Some of the commands: a file that may hold only part of the language (player input, random
+// values and ticks, say, but never a `shot`) is parsed with the set it may hold.
+class CommandSet {
+ public:
+  constexpr CommandSet(std::initializer_list<CommandKind> kinds) {
+    for (CommandKind kind : kinds) bits_ |= Bit(kind);
+  }
+  static constexpr CommandSet All() {
+    return {CommandKind::Random, CommandKind::Click, CommandKind::Move, CommandKind::KeyDown, CommandKind::KeyUp,
+            CommandKind::Tick,   CommandKind::Set,   CommandKind::Ui,   CommandKind::Shot};
+  }
+  constexpr bool Has(CommandKind kind) const { return (bits_ & Bit(kind)) != 0; }
+
+ private:
+  static constexpr unsigned Bit(CommandKind kind) { return 1u << static_cast<unsigned>(kind); }
+  unsigned bits_ = 0;
+};
+
+// The longest line a script may have. A valid line is far shorter (a `random` line of a thousand
+// values is about 12 kB); anything longer is refused before it is held in memory whole.
+constexpr std::size_t MaxLineBytes = 65536;
 
 // A state variable that `set` reaches.
 enum class Variable {
@@ -29,7 +53,7 @@ enum class ActorName { LeftPlayer, RightPlayer, Bomb };
 
 struct Command {
   CommandKind Kind = CommandKind::Ui;
-  int Line = 0;
+  std::int64_t Line = 0;
   std::vector<float> Values;     // random
   std::int64_t Number = 0;       // click, move, keydown, keyup: the index or code; tick: the count
   Variable Target = Variable::RallyTime;  // set
@@ -39,9 +63,20 @@ struct Command {
   std::string File;                       // shot
 };
 
-// Parses one line. Blank and comment lines give nothing. A malformed line, an unknown command or a
-// value out of its type's range raises a Script failure naming the line number.
-std::optional<Command> ParseLine(std::string_view line, int lineNumber);
+// Parses one line. Blank and comment lines give nothing. A malformed line, an unknown command, a
+// command outside `allowed` or a value out of its type's range raises a Script failure naming the
+// line number.
+std::optional<Command> ParseLine(std::string_view line, std::int64_t lineNumber,
+                                 CommandSet allowed = CommandSet::All());
+
+// A piece of script text as a message may show it: in single quotes, at most MaxExcerptCharacters
+// characters (then "..." and the whole length in bytes), with control bytes, invalid UTF-8 and
+// the characters that reorder or hide text written as \xNN or \u{NNNN}, a backslash as \\.
+constexpr std::size_t MaxExcerptCharacters = 40;
+std::string QuotedExcerpt(std::string_view text);
+
+// The text of a Script failure's subject for a line: "script line N".
+std::string LineSubject(std::int64_t lineNumber);
 
 // Whether `set` of this variable takes a floating-point value.
 bool IsFloatVariable(Variable v);

@@ -13,12 +13,12 @@ void WriteScreenshot(const Canvas& canvas, const std::string& path) {
   // SDL reads the pixels only; the surface never writes through this pointer.
   SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<Pixel*>(canvas.Pixels.data()), canvas.Width,
                                                             canvas.Height, 32, canvas.Width * 4, SDL_PIXELFORMAT_XRGB8888);
-  if (surface == nullptr) Fail(FailureKind::DataFile, path, SDL_GetError());
+  if (surface == nullptr) Fail(FailureKind::Output, path, SDL_GetError());
   const bool png = path.size() >= 4 && (path.substr(path.size() - 4) == ".png" || path.substr(path.size() - 4) == ".PNG");
   const int status = png ? IMG_SavePNG(surface, path.c_str()) : SDL_SaveBMP(surface, path.c_str());
   const std::string error = SDL_GetError();
   SDL_FreeSurface(surface);
-  if (status != 0) Fail(FailureKind::DataFile, path, "cannot be written: " + error);
+  if (status != 0) Fail(FailureKind::Output, path, "cannot be written: " + error);
 }
 
 }  // namespace platform

@@ -7,12 +7,15 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -45,22 +48,36 @@ void WriteBytes(const fs::path& path, const std::string& bytes) {
   out << bytes;
 }
 
-// Runs `program` with `args` in `workDir`, stdin from /dev/null, stdout and stderr into files of
-// workDir. A child that has not ended after a minute is killed and counted as hung.
+// Where the child's standard input and output come from, and how long it may run.
+struct Streams {
+  const char* Input = "/dev/null";  // a path to open, or nullptr: left closed
+  const char* Output = "";          // "": stdout.txt of the work folder; a path; nullptr: left closed
+  std::chrono::seconds Limit{60};
+};
+
+// Runs `program` with `args` in `workDir`, stdin and stdout as `streams` say, stderr into a file
+// of workDir. A child that has not ended within the limit is killed and counted as hung.
 Outcome RunProgram(const std::string& program, const std::vector<std::string>& args, const fs::path& workDir,
-                   const std::vector<const char*>& unsetEnvironment = {}) {
+                   const std::vector<const char*>& unsetEnvironment = {}, const Streams& streams = {}) {
   const fs::path outPath = workDir / "stdout.txt";
   const fs::path errPath = workDir / "stderr.txt";
   const pid_t pid = ::fork();
   if (pid == 0) {
     if (::chdir(workDir.c_str()) != 0) ::_exit(126);
-    const int in = ::open("/dev/null", O_RDONLY);
-    const int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    // Each stream opened and moved into place before any is closed, so that none takes the
+    // number of one meant to stay closed.
     const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (in < 0 || out < 0 || err < 0) ::_exit(126);
-    ::dup2(in, 0);
-    ::dup2(out, 1);
+    const int in = streams.Input != nullptr ? ::open(streams.Input, O_RDONLY) : -1;
+    const int out = streams.Output == nullptr ? -1
+                    : *streams.Output == '\0' ? ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644)
+                                              : ::open(streams.Output, O_WRONLY);
+    if (err < 0 || (in < 0 && streams.Input != nullptr) || (out < 0 && streams.Output != nullptr)) ::_exit(126);
     ::dup2(err, 2);
+    if (in >= 0) ::dup2(in, 0);
+    if (out >= 0) ::dup2(out, 1);
+    if (in < 0) ::close(0);
+    if (out < 0) ::close(1);
+    for (int fd = 3; fd < 64; ++fd) ::close(fd);
     for (const char* name : unsetEnvironment) ::unsetenv(name);
     std::vector<char*> argv{const_cast<char*>(program.c_str())};
     for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
@@ -71,7 +88,7 @@ Outcome RunProgram(const std::string& program, const std::vector<std::string>& a
 
   Outcome outcome;
   int status = 0;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+  const auto deadline = std::chrono::steady_clock::now() + streams.Limit;
   while (::waitpid(pid, &status, WNOHANG) == 0) {
     if (std::chrono::steady_clock::now() > deadline) {
       ::kill(pid, SIGKILL);
@@ -86,7 +103,7 @@ Outcome RunProgram(const std::string& program, const std::vector<std::string>& a
     outcome.Signal = outcome.Signalled ? WTERMSIG(status) : 0;
     outcome.Status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
-  outcome.Out = ReadText(outPath);
+  if (streams.Output != nullptr && *streams.Output == '\0') outcome.Out = ReadText(outPath);
   outcome.Err = ReadText(errPath);
   return outcome;
 }
@@ -94,7 +111,7 @@ Outcome RunProgram(const std::string& program, const std::vector<std::string>& a
 // The child ended by itself with `status`, and no sanitizer spoke up (AddressSanitizer also ends
 // with status 1, so its report must be looked for).
 void ExpectCleanEnd(const Outcome& outcome, int status) {
-  ASSERT_FALSE(outcome.Hung) << "no end within a minute\nstderr:\n" << outcome.Err;
+  ASSERT_FALSE(outcome.Hung) << "no end within its time\nstderr:\n" << outcome.Err;
   ASSERT_FALSE(outcome.Signalled) << "killed by signal " << outcome.Signal << " (" << strsignal(outcome.Signal)
                                   << ")\nstderr:\n"
                                   << outcome.Err;
@@ -130,10 +147,12 @@ class TempFolder : public ::testing::Test {
   void CopyData() { fs::copy(TAMBLIX_DATA_DIR, Data(), fs::copy_options::recursive); }
   void LinkData() { fs::create_directory_symlink(TAMBLIX_DATA_DIR, Data()); }
 
-  Outcome RunTrace(const std::string& script) {
+  Outcome RunTrace(const std::string& script, std::chrono::seconds limit = std::chrono::seconds(60)) {
     const fs::path file = dir_ / "script.trace";
     WriteBytes(file, script);
-    return RunProgram(TAMBLIX_TRACE_BINARY, {file.string()}, dir_);
+    Streams streams;
+    streams.Limit = limit;
+    return RunProgram(TAMBLIX_TRACE_BINARY, {file.string()}, dir_, {}, streams);
   }
 
   fs::path dir_;
@@ -354,6 +373,141 @@ TEST_P(ScriptFaults, EndWithTheirStatusNamingTheCause) {
 
 INSTANTIATE_TEST_SUITE_P(Faults, ScriptFaults, ::testing::ValuesIn(kScriptFaults),
                          [](const auto& info) { return std::string(info.param.Name); });
+
+// ---------------------------------------------------------------------------------------------
+// The runner's own streams: a script that cannot be read or never ends, a trace that cannot be
+// written, messages that could flood or garble the terminal.
+
+struct StreamFault {
+  const char* Name;
+  const char* Input;     // standard input: a path, or nullptr for closed
+  const char* Output;    // standard output: "" a file, a path, or nullptr for closed
+  const char* Argument;  // the script argument: nullptr for none, "@" for a file holding Script
+  const char* Script;
+  int Status;
+  const char* Subject;
+  const char* Reason;
+};
+
+const StreamFault kStreamFaults[] = {
+    {"LineWithoutEnd", "/dev/zero", "", nullptr, "", 2, "script line 1", "longer than 65536 bytes"},
+    {"StandardInputClosed", nullptr, "", nullptr, "", 2, "standard input", "is closed"},
+    {"StandardInputClosedScriptGiven", nullptr, "", "@", "tick\n", 0, "", ""},
+    {"OutputFull", "/dev/null", "/dev/full", "@", "tick 3\n", 5, "standard output",
+     "cannot be written: No space left on device"},
+    {"OutputClosed", "/dev/null", nullptr, "@", "tick\n", 5, "standard output", "is closed"},
+    {"ScriptIsAFolder", "/dev/null", "", ".", "", 2, ".: ", "is a folder, not a script"},
+    {"ScriptMissing", "/dev/null", "", "nothing.trace", "", 2, "nothing.trace", "cannot be read: No such file"},
+};
+
+void PrintTo(const StreamFault& fault, std::ostream* out) { *out << fault.Name; }
+
+class StreamFaults : public TempFolder, public ::testing::WithParamInterface<StreamFault> {};
+
+TEST_P(StreamFaults, EndWithTheirStatusNamingTheStream) {
+  const StreamFault& fault = GetParam();
+  LinkData();
+  std::vector<std::string> args;
+  if (fault.Argument != nullptr && std::string(fault.Argument) == "@") {
+    WriteBytes(dir_ / "script.trace", fault.Script);
+    args.push_back((dir_ / "script.trace").string());
+  } else if (fault.Argument != nullptr) {
+    args.push_back(fault.Argument);
+  }
+  Streams streams;
+  streams.Input = fault.Input;
+  streams.Output = fault.Output;
+  streams.Limit = std::chrono::seconds(10);
+  const Outcome outcome = RunProgram(TAMBLIX_TRACE_BINARY, args, dir_, {}, streams);
+  ExpectCleanEnd(outcome, fault.Status);
+  EXPECT_NE(outcome.Err.find(fault.Subject), std::string::npos) << outcome.Err;
+  EXPECT_NE(outcome.Err.find(fault.Reason), std::string::npos) << outcome.Err;
+  if (fault.Status == 0) {
+    EXPECT_EQ(outcome.Err, "");
+    EXPECT_EQ(outcome.Out.substr(0, 17), "music Menu.mid\nba") << outcome.Out;  // the trace, not a font's bytes
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, StreamFaults, ::testing::ValuesIn(kStreamFaults),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+bool ValidUtf8WithoutControls(const std::string& text) {
+  for (std::size_t i = 0; i < text.size();) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (c < 0x20 && c != '\n') return false;
+    if (c == 0x7F) return false;
+    const std::size_t length = c < 0x80 ? 1 : c >= 0xC2 && c <= 0xDF ? 2 : c >= 0xE0 && c <= 0xEF ? 3 : c >= 0xF0 && c <= 0xF4 ? 4 : 0;
+    if (length == 0 || i + length > text.size()) return false;
+    for (std::size_t k = 1; k < length; ++k) {
+      if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) return false;
+    }
+    i += length;
+  }
+  return true;
+}
+
+using ScriptMessages = TempFolder;
+
+// A bad word is quoted short and escaped: a long one cut with its length said, control bytes and
+// invalid UTF-8 written as \xNN, so a script can neither flood nor drive the terminal.
+TEST_F(ScriptMessages, QuoteAShortEscapedExcerpt) {
+  LinkData();
+  struct Case {
+    std::string Script, Shown;
+  } cases[] = {
+      {"jump" + std::string(60000, 'x') + "\n", "'jump" + std::string(36, 'x') + "'... (60004 bytes)"},
+      {"tick 1\njump\x1B[2J\x07\xFF\xFE\n", "script line 2: unknown command 'jump\\x1B[2J\\x07\\xFF\\xFE'"},
+      {"set Bomb.X \xD0\x9F\xE2\x80\xAE" "1\n", "'\xD0\x9F\\u{202E}1'"},  // Cyrillic kept; a text-reversing mark not
+  };
+  for (const Case& c : cases) {
+    const Outcome outcome = RunTrace(c.Script, std::chrono::seconds(10));
+    ExpectCleanEnd(outcome, 2);
+    EXPECT_NE(outcome.Err.find(c.Shown), std::string::npos) << outcome.Err;
+    EXPECT_LT(outcome.Err.size(), 200u) << outcome.Err;
+    EXPECT_TRUE(ValidUtf8WithoutControls(outcome.Err)) << outcome.Err;
+  }
+}
+
+// `shot`: a new PNG file or over an existing PNG file, through a temporary file and a rename;
+// never into the data folder, never over anything else.
+using ShotFiles = TempFolder;
+
+TEST_F(ShotFiles, WritesOnlyPngFilesOutsideTheDataFolder) {
+  CopyData();
+  const std::string net = ReadText(Data() / "Net.bmp");
+  WriteBytes(dir_ / "notes.png", "not a picture");
+  fs::create_symlink("notes.png", dir_ / "link.png");
+  fs::create_directory(dir_ / "folder.png");
+  struct Case {
+    const char* Script;
+    int Status;
+    const char* Message;
+  } cases[] = {
+      {"shot Data/Net.png\n", 5, "Data/Net.png: a shot is never written into the data folder"},
+      {"shot ./Data/../Data/shot.png\n", 5, "never written into the data folder"},
+      {"shot Data/Net.bmp\n", 2, "must end in .png"},
+      {"shot notes.png\n", 5, "notes.png: exists and is not a PNG picture"},
+      {"shot link.png\n", 5, "link.png: exists and is not a plain file"},
+      {"shot folder.png\n", 5, "folder.png: exists and is not a plain file"},
+      {"shot nowhere/x.png\n", 5, "nowhere/x.png: cannot be written: its folder nowhere"},
+  };
+  for (const Case& c : cases) {
+    const Outcome outcome = RunTrace(c.Script, std::chrono::seconds(10));
+    ExpectCleanEnd(outcome, c.Status);
+    EXPECT_NE(outcome.Err.find(c.Message), std::string::npos) << c.Script << outcome.Err;
+  }
+  EXPECT_EQ(ReadText(Data() / "Net.bmp"), net);
+  EXPECT_EQ(ReadText(dir_ / "notes.png"), "not a picture");
+  EXPECT_EQ(std::distance(fs::directory_iterator(Data()), fs::directory_iterator()), 66);
+
+  // A new file, then the same file again: a PNG each time, and nothing else left in the folder.
+  const Outcome outcome = RunTrace("shot menu.png\nrandom 0.25\nclick 1\nshot menu.png\n", std::chrono::seconds(10));
+  ExpectCleanEnd(outcome, 0);
+  EXPECT_EQ(ReadText(dir_ / "menu.png").substr(0, 8), "\x89PNG\r\n\x1A\n");
+  for (const auto& entry : fs::directory_iterator(dir_)) {
+    EXPECT_NE(entry.path().filename().string().rfind(".menu", 0), 0u) << entry.path();
+  }
+}
 
 // ---------------------------------------------------------------------------------------------
 // The real game with no display to open its window on.

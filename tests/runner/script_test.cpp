@@ -77,6 +77,45 @@ INSTANTIATE_TEST_SUITE_P(
                       BadLine{"set Lives 1", "unknown variable"}, BadLine{"set RallyTime", "set NAME VALUE"},
                       BadLine{"set RallyTime inf", "not a decimal"}, BadLine{"set Bomb.VX 1e39", "32-bit float"},
                       BadLine{"set AiIdleTicks 2147483648", "out of range"}, BadLine{"ui now", "expected 'ui'"},
-                      BadLine{"shot menu.jpg", ".bmp or .png"}));
+                      BadLine{"shot menu.jpg", "must end in .png"}, BadLine{"shot menu.bmp", "must end in .png"},
+                      BadLine{"shot \x1B[2J.png", "control bytes"}));
+
+// A reader of part of the language (a replay: input, random values and ticks) refuses the rest
+// by name before it looks at the values.
+TEST(ScriptParse, ACommandSetLimitsWhatIsTaken) {
+  const runner::CommandSet input{CommandKind::Random, CommandKind::KeyDown, CommandKind::KeyUp, CommandKind::Tick};
+  EXPECT_EQ(ParseLine("keydown 39", 1, input)->Kind, CommandKind::KeyDown);
+  EXPECT_EQ(ParseLine("tick 5", 1, input)->Number, 5);
+  for (const char* line : {"shot /etc/passwd.png", "shot x.bmp", "set Bomb.X 1", "click 0", "ui"}) {
+    try {
+      ParseLine(line, 9, input);
+      ADD_FAILURE() << "accepted: " << line;
+    } catch (const platform::Failure& failure) {
+      EXPECT_EQ(failure.Subject(), "script line 9");
+      EXPECT_NE(failure.Reason().find("is not allowed here"), std::string::npos) << failure.Reason();
+    }
+  }
+}
+
+TEST(ScriptParse, LineNumbersPastThirtyTwoBits) {
+  const std::int64_t line = (std::int64_t{1} << 40) + 1;
+  EXPECT_EQ(ParseLine("tick", line)->Line, line);
+  try {
+    ParseLine("jump", line);
+    FAIL();
+  } catch (const platform::Failure& failure) {
+    EXPECT_EQ(failure.Subject(), "script line 1099511627777");
+  }
+}
+
+TEST(ScriptParse, ExcerptsAreShortAndEscaped) {
+  EXPECT_EQ(runner::QuotedExcerpt("jump"), "'jump'");
+  EXPECT_EQ(runner::QuotedExcerpt("a\\b\tc\x7F"), "'a\\\\b\\x09c\\x7F'");
+  EXPECT_EQ(runner::QuotedExcerpt("\xC3\x28 \xE2\x82 \xED\xA0\x80 \xC0\xAF"),
+            "'\\xC3( \\xE2\\x82 \\xED\\xA0\\x80 \\xC0\\xAF'");  // invalid, cut, surrogate, overlong
+  EXPECT_EQ(runner::QuotedExcerpt("\xD0\x9F\xD1\x83\xE2\x80\xAE\xC2\x9B"), "'\xD0\x9F\xD1\x83\\u{202E}\\u{009B}'");
+  EXPECT_EQ(runner::QuotedExcerpt(std::string(1000, 'x')), "'" + std::string(40, 'x') + "'... (1000 bytes)");
+  EXPECT_EQ(runner::QuotedExcerpt(std::string(40, 'x')), "'" + std::string(40, 'x') + "'");
+}
 
 }  // namespace
