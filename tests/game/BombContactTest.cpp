@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 
 #include "FakeHost.h"
 #include "game/BombContact.h"
@@ -12,17 +13,23 @@ namespace {
 
 using namespace game;
 
+constexpr Bool16 T = True16;
+constexpr Bool16 F = False16;
+
+// A row gives the right player (radius 50, standing at (500, 400) with its latch open) and the
+// bomb (radius 40, at rest 70 above it) unless it says otherwise, and what the check changes of
+// the bomb and the latch; what it leaves out stays as it was.
 struct ContactCase {
   const char* Name;
-  Int16 PX, PY;
-  float PVX, PVY;
-  Bool16 Touching;
-  Int16 BX, BY;
-  float BVX, BVY;
+  Int16 PX = 500, PY = 400;
+  float PVX = 0.0f, PVY = 0.0f;
+  Bool16 Touching = F;
+  Int16 BX = 500, BY = 330;
+  float BVX = 0.0f, BVY = 0.0f;
   // after
-  Int16 WantBX, WantBY;
-  float WantBVX, WantBVY;
-  Bool16 WantTouching;
+  std::optional<Int16> WantBX{}, WantBY{};
+  std::optional<float> WantBVX{}, WantBVY{};
+  std::optional<Bool16> WantTouching{};
 };
 void PrintTo(const ContactCase& c, std::ostream* os) { *os << c.Name; }
 
@@ -45,38 +52,36 @@ TEST_P(ContactTable, ResolvesOneCheck) {
   Bomb.Radius = 40;
 
   GameSnapshot want = Snapshot();
-  want.Right.Touching = c.WantTouching;
-  want.Bomb.X = c.WantBX;
-  want.Bomb.Y = c.WantBY;
-  want.Bomb.VX = c.WantBVX;
-  want.Bomb.VY = c.WantBVY;
+  want.Right.Touching = c.WantTouching.value_or(c.Touching);
+  want.Bomb.X = c.WantBX.value_or(c.BX);
+  want.Bomb.Y = c.WantBY.value_or(c.BY);
+  want.Bomb.VX = c.WantBVX.value_or(c.BVX);
+  want.Bomb.VY = c.WantBVY.value_or(c.BVY);
   ResolveBombContact(p);
   EXPECT_EQ(Snapshot(), want);  // the player's own position and speed among the rest
 }
-
-constexpr Bool16 T = True16;
-constexpr Bool16 F = False16;
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ContactTable,
     ::testing::Values(
         // The serve: the bomb 70 above a standing player, after one tick of gravity.
-        ContactCase{"Serve", 500, 400, 0.0f, 0.0f, F, 500, 330, 0.0f, 2.0f, 500, 310, 0.0f, -22.0f, T},
+        ContactCase{.Name = "Serve", .BVY = 2.0f, .WantBY = 310, .WantBVY = -22.0f, .WantTouching = T},
         // The hit at an angle: d = 80 along (-0.6, 0.8), the player's VX added whole.
-        ContactCase{"HitAtAnAngle", 495, 400, 15.0f, 0.0f, F, 543, 336, -5.0f, 15.0f, 549, 328, 34.0f, -17.0f, T},
-        ContactCase{"MovingAwayPushOutOnly", 495, 400, 15.0f, 0.0f, F, 543, 336, 5.0f, -15.0f, 549, 328, 5.0f, -15.0f,
-                    T},
+        ContactCase{.Name = "HitAtAnAngle", .PX = 495, .PVX = 15.0f, .BX = 543, .BY = 336, .BVX = -5.0f, .BVY = 15.0f,
+            .WantBX = 549, .WantBY = 328, .WantBVX = 34.0f, .WantBVY = -17.0f, .WantTouching = T},
+        ContactCase{.Name = "MovingAwayPushOutOnly", .PX = 495, .PVX = 15.0f, .BX = 543, .BY = 336, .BVX = 5.0f,
+            .BVY = -15.0f, .WantBX = 549, .WantBY = 328, .WantTouching = T},
         // Moving across the line (a = 0): the impulse is the overlap alone.
-        ContactCase{"AcrossTheLine", 500, 400, 0.0f, 0.0f, F, 500, 330, 3.0f, 0.0f, 500, 310, 3.0f, -20.0f, T},
+        ContactCase{.Name = "AcrossTheLine", .BVX = 3.0f, .WantBY = 310, .WantBVY = -20.0f, .WantTouching = T},
         // Falling onto a rising player: -VY - o + P.VY, and the player's VX joins in.
-        ContactCase{"OntoAJumpingPlayer", 500, 400, 15.0f, -20.0f, F, 500, 330, 0.0f, 10.0f, 500, 310, 15.0f, -50.0f,
-                    T},
+        ContactCase{.Name = "OntoAJumpingPlayer", .PVX = 15.0f, .PVY = -20.0f, .BVY = 10.0f, .WantBY = 310,
+            .WantBVX = 15.0f, .WantBVY = -50.0f, .WantTouching = T},
         // The latch: a lasting contact is pushed out without a new impulse.
-        ContactCase{"LatchedServe", 500, 400, 0.0f, 0.0f, T, 500, 330, 0.0f, 2.0f, 500, 310, 0.0f, 2.0f, T},
+        ContactCase{.Name = "LatchedServe", .Touching = T, .BVY = 2.0f, .WantBY = 310},
         // Exactly touching is no contact, nor are centres on one point; either opens the latch.
-        ContactCase{"ExactlyTouching", 500, 400, 0.0f, 0.0f, T, 500, 310, 1.0f, 2.0f, 500, 310, 1.0f, 2.0f, F},
-        ContactCase{"SameCentre", 500, 400, 0.0f, 0.0f, T, 500, 400, 1.0f, 2.0f, 500, 400, 1.0f, 2.0f, F},
-        ContactCase{"FarApart", 100, 400, 0.0f, 0.0f, T, 500, 330, 1.0f, 2.0f, 500, 330, 1.0f, 2.0f, F}),
+        ContactCase{.Name = "ExactlyTouching", .Touching = T, .BY = 310, .BVX = 1.0f, .BVY = 2.0f, .WantTouching = F},
+        ContactCase{.Name = "SameCentre", .Touching = T, .BY = 400, .BVX = 1.0f, .BVY = 2.0f, .WantTouching = F},
+        ContactCase{.Name = "FarApart", .PX = 100, .Touching = T, .BVX = 1.0f, .BVY = 2.0f, .WantTouching = F}),
     [](const auto& info) { return std::string(info.param.Name); });
 
 // The serve's rally on the spot: up to 178, back down to touching distance, then a contact whose

@@ -1,6 +1,7 @@
 // The bomb's flight: bounce, ceiling, drag, walls, net and the speed cap.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <vector>
 
 #include "FakeHost.h"
@@ -44,15 +45,17 @@ TEST_F(BombTest, FreeBounceTakesThirtyFourTicksFromFloorToFloor) {
   EXPECT_EQ(Bomb.VY, -33.0f);
 }
 
+// A row gives the bomb before the tick (radius 40 at rest on the floor at (100, 410), one floor
+// hit behind it, unless it says otherwise) and what the tick changes; what it leaves out stays.
 struct StepCase {
   const char* Name;
-  Int16 X, Y;
-  float VX, VY;
+  Int16 X = 100, Y = 410;
+  float VX = 0.0f, VY = 0.0f;
   // after
-  Int16 WantX, WantY;
-  float WantVX, WantVY;
-  Int16 WantBouncesAdded;
-  Int16 WantAnimDirection;
+  std::optional<Int16> WantX{}, WantY{};
+  std::optional<float> WantVX{}, WantVY{};
+  Int16 WantBouncesAdded = 0;
+  Int16 WantAnimDirection = 0;
 };
 void PrintTo(const StepCase& c, std::ostream* os) { *os << c.Name; }
 
@@ -62,10 +65,10 @@ TEST_P(StepBombTable, MovesOneTick) {
   const StepCase& c = GetParam();
   Place(c.X, c.Y, c.VX, c.VY, 1);
   ActorState want = StateOf(Bomb);
-  want.X = c.WantX;
-  want.Y = c.WantY;
-  want.VX = c.WantVX;
-  want.VY = c.WantVY;
+  want.X = c.WantX.value_or(c.X);
+  want.Y = c.WantY.value_or(c.Y);
+  want.VX = c.WantVX.value_or(c.VX);
+  want.VY = c.WantVY.value_or(c.VY);
   want.Bounces = static_cast<Int16>(1 + c.WantBouncesAdded);
   want.AnimDirection = c.WantAnimDirection;
   StepBomb();
@@ -78,39 +81,43 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, StepBombTable,
     ::testing::Values(
         // The floor: one rebound speed whatever the impact.
-        StepCase{"FloorHitSlow", 100, 408, 0.0f, 5.0f, 100, 410, 0.0f, -33.0f, 1, 0},
-        StepCase{"FloorHitFast", 100, 400, 0.0f, 40.0f, 100, 410, 0.0f, -33.0f, 1, 0},
-        StepCase{"OnTheFloorAtRest", 100, 410, 0.0f, 0.0f, 100, 410, 0.0f, 0.0f, 0, 0},
-        StepCase{"BelowTheFloorRising", 100, 430, 0.0f, -4.0f, 100, 426, 0.0f, -4.0f, 0, 0},
+        StepCase{.Name = "FloorHitSlow", .Y = 408, .VY = 5.0f, .WantY = 410, .WantVY = -33.0f, .WantBouncesAdded = 1},
+        StepCase{.Name = "FloorHitFast", .Y = 400, .VY = 40.0f, .WantY = 410, .WantVY = -33.0f, .WantBouncesAdded = 1},
+        StepCase{.Name = "OnTheFloorAtRest"},
+        StepCase{.Name = "BelowTheFloorRising", .Y = 430, .VY = -4.0f, .WantY = 426},
         // The ceiling at -120: on the line the rise goes on, one pixel above it stops.
-        StepCase{"CeilingLineKeepsVY", 100, -110, 0.0f, -10.0f, 100, -120, 0.0f, -8.0f, 0, 0},
-        StepCase{"AboveTheCeilingStops", 100, -111, 0.0f, -10.0f, 100, -121, 0.0f, 2.0f, 0, 0},
+        StepCase{.Name = "CeilingLineKeepsVY", .Y = -110, .VY = -10.0f, .WantY = -120, .WantVY = -8.0f},
+        StepCase{.Name = "AboveTheCeilingStops", .Y = -111, .VY = -10.0f, .WantY = -121, .WantVY = 2.0f},
         // Drag takes a whole half pixel off, then the move rounds halves to even.
-        StepCase{"DragToAHalf", 101, 410, 1.0f, 0.0f, 102, 410, 0.5f, 0.0f, 0, 0},
-        StepCase{"DragToZero", 102, 410, 0.5f, 0.0f, 102, 410, 0.0f, 0.0f, 0, 0},
-        StepCase{"DragCrossesZero", 102, 410, 0.25f, 0.0f, 102, 410, -0.25f, 0.0f, 0, 1},
-        StepCase{"DragCrossesZeroBack", 102, 410, -0.25f, 0.0f, 102, 410, 0.25f, 0.0f, 0, 0},
+        StepCase{.Name = "DragToAHalf", .X = 101, .VX = 1.0f, .WantX = 102, .WantVX = 0.5f},
+        StepCase{.Name = "DragToZero", .X = 102, .VX = 0.5f, .WantVX = 0.0f},
+        StepCase{.Name = "DragCrossesZero", .X = 102, .VX = 0.25f, .WantVX = -0.25f, .WantAnimDirection = 1},
+        StepCase{.Name = "DragCrossesZeroBack", .X = 102, .VX = -0.25f, .WantVX = 0.25f},
         // Walls: touching is no hit; a hit reverses the VX that drag left.
-        StepCase{"LeftWallTouch", 45, 410, -5.5f, 0.0f, 40, 410, -5.0f, 0.0f, 0, 1},
-        StepCase{"LeftWallHit", 44, 410, -5.5f, 0.0f, 40, 410, 5.0f, 0.0f, 0, 0},
-        StepCase{"RightWallTouch", 585, 410, 5.5f, 0.0f, 590, 410, 5.0f, 0.0f, 0, 0},
-        StepCase{"RightWallHit", 586, 410, 5.5f, 0.0f, 590, 410, -5.0f, 0.0f, 0, 1},
+        StepCase{.Name = "LeftWallTouch", .X = 45, .VX = -5.5f, .WantX = 40, .WantVX = -5.0f, .WantAnimDirection = 1},
+        StepCase{.Name = "LeftWallHit", .X = 44, .VX = -5.5f, .WantX = 40, .WantVX = 5.0f},
+        StepCase{.Name = "RightWallTouch", .X = 585, .VX = 5.5f, .WantX = 590, .WantVX = 5.0f},
+        StepCase{.Name = "RightWallHit", .X = 586, .VX = 5.5f, .WantX = 590, .WantVX = -5.0f, .WantAnimDirection = 1},
         // The net: towards it rebounds, away from it is set down on the other half.
-        StepCase{"NetRightHalfTowards", 346, 410, -6.5f, 0.0f, 355, 410, 6.0f, 0.0f, 0, 0},
-        StepCase{"NetRightHalfAway", 334, 410, 6.5f, 0.0f, 275, 410, 6.0f, 0.0f, 0, 0},
-        StepCase{"NetLeftHalfTowards", 294, 410, 6.5f, 0.0f, 275, 410, -6.0f, 0.0f, 0, 1},
-        StepCase{"NetLeftHalfAway", 306, 410, -6.5f, 0.0f, 355, 410, -6.0f, 0.0f, 0, 1},
-        StepCase{"NetStillAt355GoesLeft", 355, 410, 0.0f, 0.0f, 275, 410, 0.0f, 0.0f, 0, 0},
-        StepCase{"NetStillAt315GoesLeft", 315, 410, 0.0f, 0.0f, 275, 410, 0.0f, 0.0f, 0, 0},
-        StepCase{"NetStillAt276GoesRight", 276, 410, 0.0f, 0.0f, 355, 410, 0.0f, 0.0f, 0, 0},
-        StepCase{"NetEdge275LeftAlone", 275, 410, 0.0f, 0.0f, 275, 410, 0.0f, 0.0f, 0, 0},
-        StepCase{"Net356OutOfTheZone", 356, 410, 0.0f, 0.0f, 356, 410, 0.0f, 0.0f, 0, 0},
-        StepCase{"BottomLevelWithTheNetTop", 300, 260, 0.0f, 0.0f, 300, 260, 0.0f, 2.0f, 0, 0},
-        StepCase{"BottomJustBelowTheNetTop", 300, 261, 0.0f, 0.0f, 355, 261, 0.0f, 2.0f, 0, 0},
+        StepCase{.Name = "NetRightHalfTowards", .X = 346, .VX = -6.5f, .WantX = 355, .WantVX = 6.0f},
+        StepCase{.Name = "NetRightHalfAway", .X = 334, .VX = 6.5f, .WantX = 275, .WantVX = 6.0f},
+        StepCase{.Name = "NetLeftHalfTowards", .X = 294, .VX = 6.5f, .WantX = 275, .WantVX = -6.0f,
+            .WantAnimDirection = 1},
+        StepCase{.Name = "NetLeftHalfAway", .X = 306, .VX = -6.5f, .WantX = 355, .WantVX = -6.0f,
+            .WantAnimDirection = 1},
+        StepCase{.Name = "NetStillAt355GoesLeft", .X = 355, .WantX = 275},
+        StepCase{.Name = "NetStillAt315GoesLeft", .X = 315, .WantX = 275},
+        StepCase{.Name = "NetStillAt276GoesRight", .X = 276, .WantX = 355},
+        StepCase{.Name = "NetEdge275LeftAlone", .X = 275},
+        StepCase{.Name = "Net356OutOfTheZone", .X = 356},
+        StepCase{.Name = "BottomLevelWithTheNetTop", .X = 300, .Y = 260, .WantVY = 2.0f},
+        StepCase{.Name = "BottomJustBelowTheNetTop", .X = 300, .Y = 261, .WantX = 355, .WantVY = 2.0f},
         // The cap, after the moves that used the uncapped speed: 30, 40 (50) becomes 24, 32.
-        StepCase{"CapAboveForty", 100, 100, 30.5f, 38.0f, 130, 138, 24.0f, 32.0f, 0, 0},
-        StepCase{"ExactlyFortyLeftAlone", 100, 100, 24.5f, 30.0f, 124, 130, 24.0f, 32.0f, 0, 0},
-        StepCase{"CapAfterAHardHitMovesFirst", 100, 300, 0.0f, -50.0f, 100, 250, 0.0f, -40.0f, 0, 0}),
+        StepCase{.Name = "CapAboveForty", .Y = 100, .VX = 30.5f, .VY = 38.0f, .WantX = 130, .WantY = 138,
+            .WantVX = 24.0f, .WantVY = 32.0f},
+        StepCase{.Name = "ExactlyFortyLeftAlone", .Y = 100, .VX = 24.5f, .VY = 30.0f, .WantX = 124, .WantY = 130,
+            .WantVX = 24.0f, .WantVY = 32.0f},
+        StepCase{.Name = "CapAfterAHardHitMovesFirst", .Y = 300, .VY = -50.0f, .WantY = 250, .WantVY = -40.0f}),
     [](const auto& info) { return std::string(info.param.Name); });
 
 TEST_F(BombTest, WorkedNetExampleCrossesThenBouncesBack) {

@@ -1,6 +1,8 @@
 // The computer player: where it walks, when it jumps, and its idle counter.
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "FakeHost.h"
 #include "game/ComputerPlayer.h"
 
@@ -9,18 +11,24 @@ namespace {
 
 using namespace game;
 
+constexpr Bool16 T = True16;
+constexpr Bool16 F = False16;
+
+// A row gives the bomb (at (230, 100), still, unless it says otherwise), whether the left player
+// is on the floor, the wait so far and the random value the call draws, if it draws one; then
+// what the call leaves: the speed (standing unless it says otherwise), a jump, the wait (as it
+// was unless it says otherwise).
 struct AiCase {
   const char* Name;
-  Int16 BombX, BombY;
-  float BombVY;
-  Bool16 Landed;
-  Int32 IdleBefore;
-  int Randoms;   // how many values the call may draw (0 or 1)
-  float Random;  // the value it draws
+  Int16 BombX = 230, BombY = 100;
+  float BombVY = 0.0f;
+  Bool16 Landed = T;
+  Int32 IdleBefore = 5;
+  std::optional<float> Random{};
   // after
-  float WantVX;
-  bool WantJump;
-  Int32 WantIdle;
+  float WantVX = 0.0f;
+  bool WantJump = false;
+  std::optional<Int32> WantIdle{};
 };
 void PrintTo(const AiCase& c, std::ostream* os) { *os << c.Name; }
 
@@ -38,11 +46,11 @@ TEST_P(ComputerPlayerTable, SteersTheLeftPlayer) {
   Bomb.Y = c.BombY;
   Bomb.VY = c.BombVY;
   AiIdleTicks = c.IdleBefore;
-  if (c.Randoms > 0) host.Randoms = {c.Random};
+  if (c.Random) host.Randoms = {*c.Random};
 
   GameSnapshot want = Snapshot();
   want.Left.VX = c.WantVX;
-  want.AiIdleTicks = c.WantIdle;
+  want.AiIdleTicks = c.WantIdle.value_or(c.IdleBefore);
   if (c.WantJump) {
     want.Left.VY = -30.0f;
     want.Left.Frame = 0;
@@ -54,34 +62,34 @@ TEST_P(ComputerPlayerTable, SteersTheLeftPlayer) {
   EXPECT_TRUE(host.Randoms.empty()) << "the value queued was not drawn";
 }
 
-constexpr Bool16 T = True16;
-constexpr Bool16 F = False16;
-
 // The left player stands at (200, 400); the reach is 80 and the aimed window 140.
 INSTANTIATE_TEST_SUITE_P(
     Cases, ComputerPlayerTable,
     ::testing::Values(
         // Where it walks.
-        AiCase{"InLineStepsLeft", 200, 100, 20.0f, T, 5, 0, 0.0f, -15.0f, false, 6},
-        AiCase{"OutOfReachLeft", 120, 100, 0.0f, T, 5, 0, 0.0f, -15.0f, false, 5},
-        AiCase{"OutOfReachRight", 280, 100, 0.0f, T, 5, 0, 0.0f, 15.0f, false, 5},
-        AiCase{"JustWithinReachStands", 279, 100, 20.0f, T, 5, 0, 0.0f, 0.0f, false, 6},
-        AiCase{"JustWithinReachLeftStands", 121, 100, 20.0f, T, 5, 0, 0.0f, 0.0f, false, 6},
+        AiCase{.Name = "InLineStepsLeft", .BombX = 200, .BombVY = 20.0f, .WantVX = -15.0f, .WantIdle = 6},
+        AiCase{.Name = "OutOfReachLeft", .BombX = 120, .WantVX = -15.0f},
+        AiCase{.Name = "OutOfReachRight", .BombX = 280, .WantVX = 15.0f},
+        AiCase{.Name = "JustWithinReachStands", .BombX = 279, .BombVY = 20.0f, .WantIdle = 6},
+        AiCase{.Name = "JustWithinReachLeftStands", .BombX = 121, .BombVY = 20.0f, .WantIdle = 6},
         // The aimed jump: close vertically and slow, equality of the window passing.
-        AiCase{"AimedJumpAtTheWindow", 230, 260, 9.5f, T, 5, 0, 0.0f, 0.0f, true, 0},
-        AiCase{"AimedJumpBelow", 230, 540, -9.5f, T, 5, 0, 0.0f, 0.0f, true, 0},
-        AiCase{"JustOutsideTheWindow", 230, 259, 0.0f, T, 5, 0, 0.0f, 0.0f, false, 6},
-        AiCase{"TooFastDown", 230, 300, 10.0f, T, 5, 0, 0.0f, 0.0f, false, 6},
-        AiCase{"TooFastUp", 230, 300, -10.0f, T, 5, 0, 0.0f, 0.0f, false, 6},
-        AiCase{"AimedInTheAirResetsOnly", 230, 300, 0.0f, F, 5, 0, 0.0f, 0.0f, false, 0},
-        AiCase{"AimedInLineStillStepsLeft", 200, 300, 0.0f, T, 5, 0, 0.0f, -15.0f, true, 0},
+        AiCase{.Name = "AimedJumpAtTheWindow", .BombY = 260, .BombVY = 9.5f, .WantJump = true, .WantIdle = 0},
+        AiCase{.Name = "AimedJumpBelow", .BombY = 540, .BombVY = -9.5f, .WantJump = true, .WantIdle = 0},
+        AiCase{.Name = "JustOutsideTheWindow", .BombY = 259, .WantIdle = 6},
+        AiCase{.Name = "TooFastDown", .BombY = 300, .BombVY = 10.0f, .WantIdle = 6},
+        AiCase{.Name = "TooFastUp", .BombY = 300, .BombVY = -10.0f, .WantIdle = 6},
+        AiCase{.Name = "AimedInTheAirResetsOnly", .BombY = 300, .Landed = F, .WantIdle = 0},
+        AiCase{.Name = "AimedInLineStillStepsLeft", .BombX = 200, .BombY = 300, .WantVX = -15.0f, .WantJump = true,
+            .WantIdle = 0},
         // The random jump on the 61st waiting call: below one half jumps, one half does not.
-        AiCase{"CountsUpToSixty", 230, 100, 20.0f, T, 59, 0, 0.0f, 0.0f, false, 60},
-        AiCase{"RandomJump", 230, 100, 20.0f, T, 60, 1, 0.25f, 0.0f, true, 0},
-        AiCase{"RandomHalfNoJump", 230, 100, 20.0f, T, 60, 1, 0.5f, 0.0f, false, 0},
-        AiCase{"RandomDrawnInTheAir", 230, 100, 20.0f, F, 60, 1, 0.25f, 0.0f, false, 0},
-        AiCase{"OutOfReachKeepsTheCount", 300, 100, 20.0f, T, 60, 0, 0.0f, 15.0f, false, 60},
-        AiCase{"AimedJumpBeforeTheRandomOne", 230, 300, 0.0f, T, 60, 0, 0.0f, 0.0f, true, 0}),
+        AiCase{.Name = "CountsUpToSixty", .BombVY = 20.0f, .IdleBefore = 59, .WantIdle = 60},
+        AiCase{.Name = "RandomJump", .BombVY = 20.0f, .IdleBefore = 60, .Random = 0.25f, .WantJump = true,
+            .WantIdle = 0},
+        AiCase{.Name = "RandomHalfNoJump", .BombVY = 20.0f, .IdleBefore = 60, .Random = 0.5f, .WantIdle = 0},
+        AiCase{.Name = "RandomDrawnInTheAir", .BombVY = 20.0f, .Landed = F, .IdleBefore = 60, .Random = 0.25f,
+            .WantIdle = 0},
+        AiCase{.Name = "OutOfReachKeepsTheCount", .BombX = 300, .BombVY = 20.0f, .IdleBefore = 60, .WantVX = 15.0f},
+        AiCase{.Name = "AimedJumpBeforeTheRandomOne", .BombY = 300, .IdleBefore = 60, .WantJump = true, .WantIdle = 0}),
     [](const auto& info) { return std::string(info.param.Name); });
 
 }  // namespace

@@ -15,17 +15,20 @@ namespace {
 
 using namespace game;
 
+// A row gives the rally clock, the bounces and the places (the bomb on its third floor hit at
+// (500, 410) in the first second, the players standing at 500 and 100, unless it says otherwise),
+// and what the check does.
 struct ExplosionCase {
   const char* Name;
-  double RallyTime;
-  Int16 Bounces;
-  Int16 BombX, BombY;
-  Int16 RightX, RightY;
-  Int16 LeftX, LeftY;
+  double RallyTime = 1.0;
+  Int16 Bounces = 3;
+  Int16 BombX = 500, BombY = 410;
+  Int16 RightX = 500, RightY = 400;
+  Int16 LeftX = 100, LeftY = 400;
   // after
-  bool WantExplosion;
-  bool WantRightLoses;
-  bool WantLeftLoses;
+  bool WantExplosion = false;
+  bool WantRightLoses = false;
+  bool WantLeftLoses = false;
 };
 void PrintTo(const ExplosionCase& c, std::ostream* os) { *os << c.Name; }
 
@@ -67,20 +70,29 @@ TEST_P(CheckExplosionTable, TakesTheLivesOnTheBombsSide) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, CheckExplosionTable,
     ::testing::Values(
-        ExplosionCase{"NotYet", 9.96, 2, 500, 410, 500, 400, 100, 400, false, false, false},
-        ExplosionCase{"ThirdHitLeft", 1.0, 3, 100, 410, 500, 400, 100, 400, true, false, true},
-        ExplosionCase{"ThirdHitRight", 1.0, 3, 500, 410, 500, 400, 100, 400, true, true, false},
-        ExplosionCase{"ThirdHitBothOnTheLeft", 1.0, 3, 100, 410, 200, 400, 100, 400, true, true, true},
-        ExplosionCase{"ThirdHitIgnoresHeight", 5.0, 3, 500, 100, 500, 400, 100, 400, true, true, false},
-        ExplosionCase{"BombOnTheNetLine", 1.0, 3, 315, 410, 500, 400, 100, 400, true, false, false},
-        ExplosionCase{"PlayerOnTheLineBombLeft", 1.0, 3, 200, 410, 315, 400, 100, 400, true, false, true},
-        ExplosionCase{"PlayerOnTheLineBombRight", 1.0, 3, 400, 410, 500, 400, 315, 400, true, true, false},
-        ExplosionCase{"TimeOutAtExactlyTen", 10.0, 0, 500, 330, 500, 400, 100, 400, true, true, false},
+        ExplosionCase{.Name = "NotYet", .RallyTime = 9.96, .Bounces = 2},
+        ExplosionCase{.Name = "ThirdHitLeft", .BombX = 100, .WantExplosion = true, .WantLeftLoses = true},
+        ExplosionCase{.Name = "ThirdHitRight", .WantExplosion = true, .WantRightLoses = true},
+        ExplosionCase{.Name = "ThirdHitBothOnTheLeft", .BombX = 100, .RightX = 200, .WantExplosion = true,
+            .WantRightLoses = true, .WantLeftLoses = true},
+        ExplosionCase{.Name = "ThirdHitIgnoresHeight", .RallyTime = 5.0, .BombY = 100, .WantExplosion = true,
+            .WantRightLoses = true},
+        ExplosionCase{.Name = "BombOnTheNetLine", .BombX = 315, .WantExplosion = true},
+        ExplosionCase{.Name = "PlayerOnTheLineBombLeft", .BombX = 200, .RightX = 315, .WantExplosion = true,
+            .WantLeftLoses = true},
+        ExplosionCase{.Name = "PlayerOnTheLineBombRight", .BombX = 400, .LeftX = 315, .WantExplosion = true,
+            .WantRightLoses = true},
+        ExplosionCase{.Name = "TimeOutAtExactlyTen", .RallyTime = 10.0, .Bounces = 0, .BombY = 330,
+            .WantExplosion = true, .WantRightLoses = true},
         // After a time-out the blast reaches less than 225 below the bomb's centre.
-        ExplosionCase{"TimeOut225BelowKeeps", 10.04, 0, 500, 175, 500, 400, 100, 400, true, false, false},
-        ExplosionCase{"TimeOut224BelowLoses", 10.04, 0, 500, 176, 500, 400, 100, 400, true, true, false},
-        ExplosionCase{"TimeOutPlayerAboveLoses", 10.04, 0, 100, 300, 500, 400, 100, 160, true, false, true},
-        ExplosionCase{"TimeOutWithThirdHitUsesHeight", 10.04, 3, 500, 175, 500, 400, 100, 400, true, false, false}),
+        ExplosionCase{.Name = "TimeOut225BelowKeeps", .RallyTime = 10.04, .Bounces = 0, .BombY = 175,
+            .WantExplosion = true},
+        ExplosionCase{.Name = "TimeOut224BelowLoses", .RallyTime = 10.04, .Bounces = 0, .BombY = 176,
+            .WantExplosion = true, .WantRightLoses = true},
+        ExplosionCase{.Name = "TimeOutPlayerAboveLoses", .RallyTime = 10.04, .Bounces = 0, .BombX = 100, .BombY = 300,
+            .LeftY = 160, .WantExplosion = true, .WantLeftLoses = true},
+        ExplosionCase{.Name = "TimeOutWithThirdHitUsesHeight", .RallyTime = 10.04, .BombY = 175,
+            .WantExplosion = true}),
     [](const auto& info) { return std::string(info.param.Name); });
 
 // A match in play: past any explosion phase, the bomb about to serve over the right player.

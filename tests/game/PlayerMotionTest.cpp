@@ -1,6 +1,7 @@
 // A player's motion: the jump, the floor, the walls and the net.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <vector>
 
 #include "FakeHost.h"
@@ -54,17 +55,22 @@ TEST(StepPlayerTest, JumpRisesStopsFallsAndLandsOnTheThirtyFirstTick) {
   EXPECT_EQ(p.VX, 15.0f);
 }
 
+constexpr Bool16 T = True16;
+constexpr Bool16 F = False16;
+
+// A row gives the player as it stands before the tick (a standing player of radius 50 at (100, 400)
+// unless it says otherwise) and what the tick changes; what it leaves out stays as it was.
 struct StepCase {
   const char* Name;
-  Int16 X, Y;
-  float VX, VY;
-  Bool16 Landed;
-  Int16 ActiveSet;
+  Int16 X = 100, Y = 400;
+  float VX = 0.0f, VY = 0.0f;
+  Bool16 Landed = T;
+  Int16 ActiveSet = 0;
   // after
-  Int16 WantX, WantY;
-  float WantVY;
-  Bool16 WantLanded;
-  Int16 WantAnimDirection;
+  std::optional<Int16> WantX{}, WantY{};
+  std::optional<float> WantVY{};
+  std::optional<Bool16> WantLanded{};
+  Int16 WantAnimDirection = 0;
 };
 void PrintTo(const StepCase& c, std::ostream* os) { *os << c.Name; }
 
@@ -75,47 +81,52 @@ TEST_P(StepPlayerTable, MovesOneTick) {
   Actor p = Player(c.X, c.Y, c.VX, c.VY, c.Landed);
   p.ActiveSet = c.ActiveSet;
   ActorState want = StateOf(p);
-  want.X = c.WantX;
-  want.Y = c.WantY;
-  want.VY = c.WantVY;
-  want.Landed = c.WantLanded;
+  want.X = c.WantX.value_or(c.X);
+  want.Y = c.WantY.value_or(c.Y);
+  want.VY = c.WantVY.value_or(c.VY);
+  want.Landed = c.WantLanded.value_or(c.Landed);
   want.AnimDirection = c.WantAnimDirection;
   StepPlayer(p);
   EXPECT_EQ(StateOf(p), want);  // VX among the rest: walls and net never change it
 }
 
-constexpr Bool16 T = True16;
-constexpr Bool16 F = False16;
-
 INSTANTIATE_TEST_SUITE_P(
     Cases, StepPlayerTable,
     ::testing::Values(
-        StepCase{"StandingGetsNoGravity", 100, 400, 0.0f, 0.0f, T, 0, 100, 400, 0.0f, T, 0},
-        StepCase{"BelowTheFloorLineRisingSlowlyNoGravity", 100, 430, 0.0f, -2.0f, F, 0, 100, 428, -2.0f, F, 0},
-        StepCase{"FallOntoTheLine", 100, 398, 0.0f, 2.0f, F, 0, 100, 400, 0.0f, T, 0},
-        StepCase{"FallThroughTheLine", 100, 390, 0.0f, 24.0f, F, 0, 100, 400, 0.0f, T, 0},
-        StepCase{"TopOfTheJumpTurnsTheAnimation", 100, 160, 0.0f, 0.0f, F, 0, 100, 160, 2.0f, F, 1},
-        StepCase{"OtherSetKeepsItsDirection", 100, 160, 0.0f, 0.0f, F, 1, 100, 160, 2.0f, F, 0},
+        StepCase{.Name = "StandingGetsNoGravity"},
+        StepCase{.Name = "BelowTheFloorLineRisingSlowlyNoGravity", .Y = 430, .VY = -2.0f, .Landed = F, .WantY = 428},
+        StepCase{.Name = "FallOntoTheLine", .Y = 398, .VY = 2.0f, .Landed = F, .WantY = 400, .WantVY = 0.0f,
+            .WantLanded = T},
+        StepCase{.Name = "FallThroughTheLine", .Y = 390, .VY = 24.0f, .Landed = F, .WantY = 400, .WantVY = 0.0f,
+            .WantLanded = T},
+        StepCase{.Name = "TopOfTheJumpTurnsTheAnimation", .Y = 160, .Landed = F, .WantVY = 2.0f,
+            .WantAnimDirection = 1},
+        StepCase{.Name = "OtherSetKeepsItsDirection", .Y = 160, .Landed = F, .ActiveSet = 1, .WantVY = 2.0f},
         // Halves go to the even neighbour.
-        StepCase{"HalvesToEven", 101, 300, 0.5f, 0.5f, F, 0, 102, 300, 2.5f, F, 1},
-        StepCase{"LeftWall", 60, 400, -15.0f, 0.0f, T, 0, 50, 400, 0.0f, T, 0},
-        StepCase{"AtTheLeftWall", 50, 400, 0.0f, 0.0f, T, 0, 50, 400, 0.0f, T, 0},
-        StepCase{"RightWall", 570, 400, 15.0f, 0.0f, T, 0, 580, 400, 0.0f, T, 0},
-        StepCase{"AtTheRightWall", 565, 400, 15.0f, 0.0f, T, 0, 580, 400, 0.0f, T, 0},
+        StepCase{.Name = "HalvesToEven", .X = 101, .Y = 300, .VX = 0.5f, .VY = 0.5f, .Landed = F, .WantX = 102,
+            .WantVY = 2.5f, .WantAnimDirection = 1},
+        StepCase{.Name = "LeftWall", .X = 60, .VX = -15.0f, .WantX = 50},
+        StepCase{.Name = "AtTheLeftWall", .X = 50},
+        StepCase{.Name = "RightWall", .X = 570, .VX = 15.0f, .WantX = 580},
+        StepCase{.Name = "AtTheRightWall", .X = 565, .VX = 15.0f, .WantX = 580},
         // The net, from the left: 266 to 314 go back to 265.
-        StepCase{"NetFromLeft266", 251, 400, 15.0f, 0.0f, T, 0, 265, 400, 0.0f, T, 0},
-        StepCase{"NetFromLeft314", 299, 400, 15.0f, 0.0f, T, 0, 265, 400, 0.0f, T, 0},
-        StepCase{"NetEdgeLeftAlone", 250, 400, 15.0f, 0.0f, T, 0, 265, 400, 0.0f, T, 0},
+        StepCase{.Name = "NetFromLeft266", .X = 251, .VX = 15.0f, .WantX = 265},
+        StepCase{.Name = "NetFromLeft314", .X = 299, .VX = 15.0f, .WantX = 265},
+        StepCase{.Name = "NetEdgeLeftAlone", .X = 250, .VX = 15.0f, .WantX = 265},
         // From the right: 315 to 364 go to 365; 315 itself counts as the right half.
-        StepCase{"NetFromRight364", 379, 400, -15.0f, 0.0f, T, 0, 365, 400, 0.0f, T, 0},
-        StepCase{"NetFromRight315", 330, 400, -15.0f, 0.0f, T, 0, 365, 400, 0.0f, T, 0},
-        StepCase{"NetEdgeRightAlone", 380, 400, -15.0f, 0.0f, T, 0, 365, 400, 0.0f, T, 0},
+        StepCase{.Name = "NetFromRight364", .X = 379, .VX = -15.0f, .WantX = 365},
+        StepCase{.Name = "NetFromRight315", .X = 330, .VX = -15.0f, .WantX = 365},
+        StepCase{.Name = "NetEdgeRightAlone", .X = 380, .VX = -15.0f, .WantX = 365},
         // Feet level with the top of the net: free; one pixel lower: held.
-        StepCase{"FeetLevelWithTheNetTop", 300, 250, 0.0f, 0.0f, F, 0, 300, 250, 2.0f, F, 1},
-        StepCase{"FeetJustBelowTheNetTop", 300, 251, 0.0f, 0.0f, F, 0, 265, 251, 2.0f, F, 1},
+        StepCase{.Name = "FeetLevelWithTheNetTop", .X = 300, .Y = 250, .Landed = F, .WantVY = 2.0f,
+            .WantAnimDirection = 1},
+        StepCase{.Name = "FeetJustBelowTheNetTop", .X = 300, .Y = 251, .Landed = F, .WantX = 265, .WantVY = 2.0f,
+            .WantAnimDirection = 1},
         // Come down after crossing: the half of the centre decides.
-        StepCase{"LandsJustRightOfTheNet", 330, 390, 0.0f, 10.0f, F, 0, 365, 400, 0.0f, T, 0},
-        StepCase{"LandsJustLeftOfTheNet", 300, 390, 0.0f, 10.0f, F, 0, 265, 400, 0.0f, T, 0}),
+        StepCase{.Name = "LandsJustRightOfTheNet", .X = 330, .Y = 390, .VY = 10.0f, .Landed = F, .WantX = 365,
+            .WantY = 400, .WantVY = 0.0f, .WantLanded = T},
+        StepCase{.Name = "LandsJustLeftOfTheNet", .X = 300, .Y = 390, .VY = 10.0f, .Landed = F, .WantX = 265,
+            .WantY = 400, .WantVY = 0.0f, .WantLanded = T}),
     [](const auto& info) { return std::string(info.param.Name); });
 
 TEST(StepPlayerTest, PositionOutOfSixteenBitsIsAnOverflow) {

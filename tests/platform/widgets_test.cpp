@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <memory>
+#include <utility>
 
 #include "platform/Widgets.h"
 
@@ -203,38 +204,94 @@ TEST(ImageWidgetPaint, PictureAtItsPlaceSizedOrCutToTheBox) {
   }
 }
 
-TEST(ButtonPaint, FaceInItsColourCaptionCentredPressedLooksSunken) {
+// The colours of one ring of a button's bevel, `inset` pixels in from its box: the top and left
+// edges, then the bottom and right ones. Each edge must be of one colour.
+std::pair<Pixel, Pixel> BevelRing(const Canvas& c, const platform::Button& b, int inset) {
+  const int x0 = b.Left + inset, y0 = b.Top + inset, x1 = b.Left + b.Width - inset, y1 = b.Top + b.Height - inset;
+  const Pixel topLeft = c.At(x0, y0), bottomRight = c.At(x1 - 1, y1 - 1);
+  for (int x = x0; x < x1; ++x) {
+    EXPECT_EQ(c.At(x, y0), topLeft) << "top edge, inset " << inset << ", x " << x;
+    EXPECT_EQ(c.At(x, y1 - 1), bottomRight) << "bottom edge, inset " << inset << ", x " << x;
+  }
+  for (int y = y0 + 1; y < y1 - 1; ++y) {
+    EXPECT_EQ(c.At(x0, y), topLeft) << "left edge, inset " << inset << ", y " << y;
+    EXPECT_EQ(c.At(x1 - 1, y), bottomRight) << "right edge, inset " << inset << ", y " << y;
+  }
+  return {topLeft, bottomRight};
+}
+
+TEST(ButtonPaint, RaisedLitFromTheTopLeftPressedFlatAndSunken) {
   platform::Button button;
   button.Left = 20, button.Top = 10, button.Width = 244, button.Height = 37;
   button.Caption = "OK";
   button.Font = {"Times New Roman", 12, true, false};
   button.Default = button.Cancel = true;
+  const Pixel black = 0x000000, white = 0xFFFFFF, face = 0x808080, light = 0xBFBFBF, dark = 0x404040;
 
   Canvas raised(300, 60, Ground);
   button.Paint(raised);
   button.Pressed = true;
   Canvas sunken(300, 60, Ground);
   button.Paint(sunken);
-  EXPECT_NE(raised.Pixels, sunken.Pixels);
 
+  // The default button's black frame, then the bevel: white over black and light over dark when
+  // raised; one flat dark ring with the face inside it when pressed.
+  using Ring = std::pair<Pixel, Pixel>;
+  EXPECT_EQ(BevelRing(raised, button, 0), Ring(black, black));
+  EXPECT_EQ(BevelRing(raised, button, 1), Ring(white, black));
+  EXPECT_EQ(BevelRing(raised, button, 2), Ring(light, dark));
+  EXPECT_EQ(BevelRing(sunken, button, 0), Ring(black, black));
+  EXPECT_EQ(BevelRing(sunken, button, 1), Ring(dark, dark));
+  EXPECT_EQ(BevelRing(sunken, button, 2), Ring(face, face));
   for (const Canvas* c : {&raised, &sunken}) {
-    long sumX = 0, sumY = 0, dark = 0, face = 0;
     for (int y = 0; y < 60; ++y) {
       for (int x = 0; x < 300; ++x) {
-        const Pixel p = c->At(x, y);
         if (!button.Contains(x, y)) {
-          ASSERT_EQ(p, Ground);
-          continue;
+          ASSERT_EQ(c->At(x, y), Ground) << x << "," << y;
         }
-        if (p == 0x808080u) ++face;
-        // The caption's dark pixels, away from the bevel and the focus rectangle.
-        if (x > 26 && x < 258 && y > 16 && y < 41 && (p & 0xFF) < 40) sumX += x, sumY += y, ++dark;
       }
     }
-    EXPECT_GT(face, 244 * 37 / 2);
-    ASSERT_GT(dark, 20);
-    EXPECT_NEAR(double(sumX) / dark, 20 + 244 / 2.0, 3.0);
-    EXPECT_NEAR(double(sumY) / dark, 10 + 37 / 2.0, 3.0);
+  }
+}
+
+TEST(ButtonPaint, CaptionCentredOnTheFaceAndOnePixelDownAndRightWhenPressed) {
+  platform::Button button;
+  button.Left = 20, button.Top = 10, button.Width = 244, button.Height = 37;
+  button.Caption = "OK";
+  button.Font = {"Times New Roman", 12, true, false};
+  button.Default = true;
+  const auto text = platform::RenderText(button.Font, "OK");
+  ASSERT_GT(text->Width, 0);
+
+  for (bool pressed : {false, true}) {
+    SCOPED_TRACE(pressed ? "pressed" : "raised");
+    button.Pressed = pressed;
+    Canvas canvas(300, 60, Ground);
+    button.Paint(canvas);
+    // Black text laid over the grey face by its coverage, its box centred in the button (the
+    // halves rounded down), shifted by one pixel both ways when pressed.
+    const int shift = pressed ? 1 : 0;
+    const int x0 = button.Left + (button.Width - text->Width) / 2 + shift;
+    const int y0 = button.Top + (button.Height - text->Height) / 2 + shift;
+    int ink = 0;
+    for (int y = 0; y < text->Height; ++y) {
+      for (int x = 0; x < text->Width; ++x) {
+        const std::uint32_t cover = text->Coverage[static_cast<std::size_t>(y) * text->Width + x];
+        const Pixel grey = (0x80 * (255 - cover) + 127) / 255;
+        ASSERT_EQ(canvas.At(x0 + x, y0 + y), grey * 0x010101u) << x << "," << y;
+        ink += cover > 0;
+      }
+    }
+    EXPECT_GT(ink, 20);
+    // Around the caption's box, up to the focus rectangle, lies the bare face.
+    for (int y = button.Top + 5; y < button.Top + button.Height - 5; ++y) {
+      for (int x = button.Left + 5; x < button.Left + button.Width - 5; ++x) {
+        const bool inCaption = x >= x0 && x < x0 + text->Width && y >= y0 && y < y0 + text->Height;
+        if (!inCaption) {
+          ASSERT_EQ(canvas.At(x, y), 0x808080u) << x << "," << y;
+        }
+      }
+    }
   }
 }
 
