@@ -1,4 +1,5 @@
 // Tamblix: the game in its window.
+#include <exception>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -32,9 +33,15 @@ int main(int argc, char** argv) {
   try {
     platform::EnterGameFolder();  // Data/ beside the program or in its share folder, from any folder
     platform::SdlApplication application;
-    ui::GameForm gameForm(application);
-    return application.Run(gameForm.Window());
-  } catch (const platform::Failure& failure) {
-    return platform::ReportFailure(failure);
+    try {
+      ui::GameForm gameForm(application);
+      return application.Run(gameForm.Window());
+    } catch (...) {
+      // Reported while the application, and with it the display, is still up: the report shows
+      // its window.
+      return platform::ReportFailure(platform::FailureFrom(std::current_exception(), "the game"));
+    }
+  } catch (...) {  // no display, or the application could not start
+    return platform::ReportFailure(platform::FailureFrom(std::current_exception(), "start-up"));
   }
 }

@@ -2,11 +2,13 @@
 //
 // Every failure inside a service (a data file that is missing or unreadable, a 16-bit overflow in
 // the game's arithmetic, no display) is raised as a platform::Failure through Fail(). Nothing below
-// main() catches it: the program's entry point hands it to ReportFailure(), which names the file or
-// operation and the reason on stderr, shows a message box where a display is up, and gives the exit
-// status to end with.
+// main() catches it: the program's entry point catches every exception, turns one that is not a
+// Failure (out of memory, say) into one with FailureFrom(), and hands it to ReportFailure(), which
+// names the file or operation and the reason on stderr, shows the error report's window where a
+// display is up, and gives the exit status to end with.
 #pragma once
 
+#include <exception>
 #include <functional>
 #include <stdexcept>
 #include <string>
@@ -20,6 +22,7 @@ enum class FailureKind {
   Script,    // the scripted runner: a malformed script line
   Random,    // the scripted runner: RandomUnit() with no value queued
   Output,    // what a program writes: the runner's trace on standard output, a screenshot file
+  Unexpected,  // an exception that is not a Failure reached an entry point: out of memory, a library's error
 };
 
 class Failure : public std::runtime_error {
@@ -38,12 +41,18 @@ class Failure : public std::runtime_error {
 // Raises the failure. Never returns.
 [[noreturn]] void Fail(FailureKind kind, std::string subject, std::string reason);
 
-// Where a display is up the backend installs a sink that shows the message in a box.
+// The failure an exception stands for, for the entry points' catch-all: a Failure as it is; any
+// other exception an Unexpected failure of `operation` ("the game", "start-up") whose reason says
+// what it was ("out of memory" for std::bad_alloc).
+Failure FailureFrom(std::exception_ptr error, const std::string& operation);
+
+// Where a display is up the backend installs a sink that shows the message in a window.
 using MessageBoxSink = std::function<void(const std::string& title, const std::string& text)>;
 void SetMessageBoxSink(MessageBoxSink sink);
 
-// Writes "tamblix: <subject>: <reason>" to stderr, shows the message box if a sink is set, and
-// returns the exit status (1). Guarded against being re-entered while it runs.
-int ReportFailure(const Failure& failure);
+// Writes "tamblix: <subject>: <reason>" to stderr, shows the message in the sink's window if a sink
+// is set, and returns the exit status (1). Guarded against being re-entered while it runs; never
+// throws (a failure of the window itself is only written to stderr).
+int ReportFailure(const Failure& failure) noexcept;
 
 }  // namespace platform

@@ -106,6 +106,7 @@ int ExitStatusFor(platform::FailureKind kind) {
       return 5;
     case platform::FailureKind::DataFile:
     case platform::FailureKind::Display:
+    case platform::FailureKind::Unexpected:
       break;
   }
   return 1;
@@ -319,8 +320,8 @@ int Runner::Run(std::istream& script) {
   try {
     Start();
     RunScript(script);
-  } catch (const platform::Failure& raised) {
-    failure = raised;
+  } catch (...) {
+    failure = platform::FailureFrom(std::current_exception(), "the run");
   }
   // What the run printed before it ended goes out before the report. When that fails too, both
   // are reported, the run's own failure first and its status kept.

@@ -32,7 +32,8 @@ int main(int argc, char** argv) {
     std::ostream trace(&traceBuffer);
     runner::Runner runner(trace);
     return runner.Run(script);
-  } catch (const platform::Failure& failure) {
+  } catch (...) {  // the run reports its own failures; these come from setting it up
+    const platform::Failure failure = platform::FailureFrom(std::current_exception(), "start-up");
     platform::ReportFailure(failure);
     return runner::ExitStatusFor(failure.Kind());
   }

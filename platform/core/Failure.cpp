@@ -1,6 +1,12 @@
 #include "platform/Failure.h"
 
+#include <cxxabi.h>
+
 #include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <new>
+#include <typeinfo>
 #include <utility>
 
 namespace platform {
@@ -19,6 +25,14 @@ std::string ReportText(const std::string& subject, const std::string& reason) {
   return subject + ": " + reason;
 }
 
+// A type as it is written in code ("std::length_error").
+std::string TypeName(const std::type_info* type) {
+  int status = 0;
+  const std::unique_ptr<char, void (*)(void*)> name(abi::__cxa_demangle(type->name(), nullptr, nullptr, &status),
+                                                    std::free);
+  return status == 0 && name ? name.get() : type->name();
+}
+
 }  // namespace
 
 Failure::Failure(FailureKind kind, std::string subject, std::string reason)
@@ -31,27 +45,48 @@ void Fail(FailureKind kind, std::string subject, std::string reason) {
   throw Failure(kind, std::move(subject), std::move(reason));
 }
 
+Failure FailureFrom(std::exception_ptr error, const std::string& operation) {
+  if (!error) return Failure(FailureKind::Unexpected, operation, "unexpected error");
+  try {
+    std::rethrow_exception(error);
+  } catch (const Failure& failure) {
+    return failure;
+  } catch (const std::bad_alloc&) {
+    return Failure(FailureKind::Unexpected, operation, "out of memory");
+  } catch (const std::exception& exception) {
+    return Failure(FailureKind::Unexpected, operation,
+                   "unexpected error: " + TypeName(&typeid(exception)) + ": " + exception.what());
+  } catch (...) {
+    const std::type_info* type = abi::__cxa_current_exception_type();
+    return Failure(FailureKind::Unexpected, operation,
+                   "unexpected error: an exception of " +
+                       (type != nullptr ? "type " + TypeName(type) : std::string("an unknown type")));
+  }
+}
+
 void SetMessageBoxSink(MessageBoxSink sink) { Sink() = std::move(sink); }
 
-int ReportFailure(const Failure& failure) {
-  const std::string text = ReportText(failure.Subject(), failure.Reason());
-  std::fprintf(stderr, "tamblix: %s\n", text.c_str());
-  std::fflush(stderr);
+int ReportFailure(const Failure& failure) noexcept {
+  try {
+    const std::string text = ReportText(failure.Subject(), failure.Reason());
+    std::fprintf(stderr, "tamblix: %s\n", text.c_str());
+    std::fflush(stderr);
 
-  // A failure raised while the message box is up (the box itself could not be shown, say) is
-  // only written to stderr: the report never recurses into itself.
-  if (reporting) return 1;
-  reporting = true;
-  if (Sink()) {
+    // A failure raised while the report's window is up (the window itself could not be shown, say)
+    // is only written to stderr: the report never recurses into itself.
+    if (reporting || !Sink()) return 1;
+    reporting = true;
     try {
       Sink()("Tamblix", text);
-    } catch (const Failure& inner) {
+    } catch (...) {
+      const Failure inner = FailureFrom(std::current_exception(), "the error report's window");
       std::fprintf(stderr, "tamblix: %s\n", ReportText(inner.Subject(), inner.Reason()).c_str());
-    } catch (const std::exception& inner) {
-      std::fprintf(stderr, "tamblix: the message box failed: %s\n", inner.what());
     }
+    reporting = false;
+  } catch (...) {  // no memory even for the text
+    std::fputs("tamblix: out of memory while reporting a failure\n", stderr);
+    reporting = false;
   }
-  reporting = false;
   return 1;
 }
 

@@ -25,6 +25,7 @@
 
 #include "platform/Failure.h"
 #include "platform/TickPacer.h"
+#include "platform/sdl/SdlErrorReport.h"
 #include "platform/sdl/SdlGamepads.h"
 #include "platform/sdl/SdlKeys.h"
 #include "platform/sdl/SdlMusic.h"
@@ -475,14 +476,15 @@ SdlApplication::SdlApplication() : impl_(std::make_unique<Impl>()) {
   impl_->Pads = std::make_unique<SdlGamepads>();
 
   if (!invisible) {
-    SetMessageBoxSink([](const std::string& title, const std::string& text) {
-      SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title.c_str(), text.c_str(), nullptr);
+    SetMessageBoxSink([this](const std::string& title, const std::string& text) {
+      ShowErrorReport(title, text, {[this](Form& report) { ShowReport(report); }, ShowSdlMessageBox});
     });
   }
 }
 
 SdlApplication::~SdlApplication() {
-  impl_->Music.reset();  // the audio goes before the video
+  SetMessageBoxSink(nullptr);  // from here on a failure is reported on stderr only
+  impl_->Music.reset();        // the audio goes before the video
   impl_->Pads.reset();
   SDL_Quit();
 }
@@ -565,6 +567,15 @@ int SdlApplication::Run(Form& mainForm) {
     }
   }
   return 0;
+}
+
+void SdlApplication::ShowReport(Form& report) {
+  Impl& app = *impl_;
+  // The report shows even when the program was already ending, and takes none of the input that
+  // was meant for the game's windows.
+  app.Ending = false;
+  SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+  ShowModal(report, app.Windows.empty() ? report : *app.Windows.back()->Owner);
 }
 
 void SdlApplication::ShowModal(Form& dialog, Form& owner) {

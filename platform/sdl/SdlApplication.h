@@ -12,8 +12,8 @@ namespace platform {
 
 class SdlApplication : public Services {
  public:
-  // Opens SDL's video. No display: a Display failure with a clear reason. Installs the message-box
-  // sink of the error report.
+  // Opens SDL's video. No display: a Display failure with a clear reason. Installs the sink of the
+  // error report, which shows its window while the application lives.
   SdlApplication();
   ~SdlApplication() override;
 
@@ -22,6 +22,9 @@ class SdlApplication : public Services {
   int Run(Form& mainForm);
 
   void ShowModal(Form& dialog, Form& owner) override;
+  // The error report's window, modal over whatever window of the game is still open (none once
+  // Run has returned), shown even when the program is ending. A Display failure if it cannot open.
+  void ShowReport(Form& report);
   float RandomUnit() override { return random_.Next(); }
   MusicPlayer& Music() override;
   void EndProgram() override;

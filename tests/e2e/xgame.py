@@ -402,10 +402,13 @@ class Game:
 
 
 class Session:
-    """An Xvfb of our own, and the games started in it. Use as a context manager."""
+    """An Xvfb of our own, and the games started in it. Use as a context manager.
+    core_fonts=False: the server has no core X fonts but the two built into it (as a machine
+    without xfonts-base, or a Wayland-first desktop's X server), whatever the machine has."""
 
-    def __init__(self, width=1024, height=768):
+    def __init__(self, width=1024, height=768, core_fonts=True):
         self.size = (width, height)
+        self.font_path = [] if core_fonts else ["-fp", "built-ins"]
         self.xvfb = None
         self.x = None
         self.display = None
@@ -422,7 +425,7 @@ class Session:
         log = open(os.path.join(self.tmp, "xvfb.log"), "wb")
         self.xvfb = subprocess.Popen(
             ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "%dx%dx24" % self.size, "-nolisten", "tcp",
-             "-noreset"],
+             "-noreset", *self.font_path],
             pass_fds=(write_end,), stdin=subprocess.DEVNULL, stdout=log, stderr=log, preexec_fn=_die_with_parent)
         os.close(write_end)
         number = b""

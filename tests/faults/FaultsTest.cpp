@@ -521,4 +521,41 @@ TEST_F(GameFaults, NoDisplayIsSaidAndEndsWithStatus1) {
   EXPECT_NE(outcome.Err.find("no display"), std::string::npos) << outcome.Err;
 }
 
+// ---------------------------------------------------------------------------------------------
+// An exception that is not one of the game's failures reaching the runner's entry point: operator
+// new fails for every request above 256 KiB (the test library tamblix_failing_new, preloaded), so
+// the first canvas of start-up cannot be made.
+
+class OutOfMemory : public TempFolder {
+ protected:
+  void SetUp() override {
+    TempFolder::SetUp();
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    savedAsan_ = asan != nullptr ? asan : "";
+    hadAsan_ = asan != nullptr;
+    ::setenv("LD_PRELOAD", TAMBLIX_FAILING_NEW, 1);
+    ::setenv("TAMBLIX_FAIL_NEW_ABOVE", "262144", 1);
+    // A sanitizer's runtime wants to come first among the libraries; this one only takes operator new.
+    ::setenv("ASAN_OPTIONS", (savedAsan_ + ":verify_asan_link_order=0").c_str(), 1);
+  }
+  void TearDown() override {
+    ::unsetenv("LD_PRELOAD");
+    ::unsetenv("TAMBLIX_FAIL_NEW_ABOVE");
+    if (hadAsan_)
+      ::setenv("ASAN_OPTIONS", savedAsan_.c_str(), 1);
+    else
+      ::unsetenv("ASAN_OPTIONS");
+    TempFolder::TearDown();
+  }
+  std::string savedAsan_;
+  bool hadAsan_ = false;
+};
+
+TEST_F(OutOfMemory, TheRunnerReportsItOnceWithStatus1) {
+  LinkData();
+  const Outcome outcome = RunTrace("tick\n");
+  ExpectCleanEnd(outcome, 1);
+  EXPECT_EQ(outcome.Err, "tamblix: start-up: out of memory\n");
+}
+
 }  // namespace

@@ -1,0 +1,35 @@
+#include "platform/sdl/SdlErrorReport.h"
+
+#include <SDL.h>
+
+#include <cstdio>
+#include <exception>
+
+#include "platform/ErrorReport.h"
+#include "platform/Failure.h"
+
+namespace platform {
+
+bool ShowErrorReport(const std::string& title, const std::string& text, const ErrorReportWindows& windows) {
+  try {
+    ErrorReportForm report(title, text);
+    windows.ShowOwn(report.Window());
+    return true;
+  } catch (...) {
+    const Failure failure = FailureFrom(std::current_exception(), "the error report's window");
+    std::fprintf(stderr, "tamblix: %s\n", failure.what());
+  }
+  std::string why;
+  if (windows.ShowSdlBox(title, text, why)) return true;
+  std::fprintf(stderr, "tamblix: SDL's message box cannot be shown either: %s\n", why.c_str());
+  return false;
+}
+
+bool ShowSdlMessageBox(const std::string& title, const std::string& text, std::string& why) {
+  if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title.c_str(), text.c_str(), nullptr) == 0) return true;
+  const char* error = SDL_GetError();
+  why = error != nullptr && *error != '\0' ? error : "unknown SDL error";
+  return false;
+}
+
+}  // namespace platform
