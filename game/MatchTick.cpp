@@ -77,9 +77,11 @@ void PlayStep() {
   RallyTime = static_cast<double>(gameMilliseconds) / 1000.0 + RallyTime;
 }
 
+bool TickIsIdle() { return InMatch != 1; }
+
 void MatchTick() {
   // On the menu a tick does nothing at all.
-  if (InMatch != 1) return;
+  if (TickIsIdle()) return;
   Host& host = TheHost();
 
   // The playfield as the last tick left it; each actor's animation steps right after it is

@@ -4,6 +4,7 @@
 namespace game {
 
 void MatchTick();       // the Timer event of Timer1
+bool TickIsIdle();      // true while a tick does nothing at all (on the menu)
 void CheckExplosion();  // once per play tick, after contact
 
 // What a play tick does after the winner check: the computer player in a one-player match, the

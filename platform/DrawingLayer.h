@@ -30,15 +30,31 @@ struct Canvas {
   Pixel& At(int x, int y) { return Pixels[static_cast<std::size_t>(y) * Width + x]; }
 };
 
-// Widens the rows [top, bottom) to take in [addTop, addBottom); an empty range (top == bottom)
-// becomes the one added.
-void WidenRows(int& top, int& bottom, int addTop, int addBottom);
+// A rectangle of pixels: columns [Left, Right), rows [Top, Bottom).
+struct Rect {
+  int Left = 0, Top = 0, Right = 0, Bottom = 0;
+  bool Empty() const { return Left >= Right || Top >= Bottom; }
+  bool Overlaps(const Rect& o) const {
+    return !Empty() && !o.Empty() && Left < o.Right && o.Left < Right && Top < o.Bottom && o.Top < Bottom;
+  }
+  bool operator==(const Rect&) const = default;
+};
+
+// The part of `r` inside `clip`; the smallest rectangle holding both.
+Rect Intersection(const Rect& r, const Rect& clip);
+Rect Union(const Rect& a, const Rect& b);
+
+// Adds `r` to a list of changed areas: areas it overlaps are merged with it into one, and past
+// `limit` areas the list becomes the one area holding them all.
+void AddArea(std::vector<Rect>& areas, Rect r, std::size_t limit = 16);
 
 // The device pixel that a float position lands on: the whole number below it (77.5 -> 77).
 int PixelFromPosition(float v);
 
-// Combines the whole picture with the canvas at (x, y); what falls outside the canvas is clipped.
+// Combines the whole picture with the canvas at (x, y); what falls outside the canvas, or outside
+// `clip` when one is given, is left alone.
 void BlitOnto(Canvas& canvas, const Picture& picture, int x, int y, RasterOp op);
+void BlitOnto(Canvas& canvas, const Picture& picture, int x, int y, RasterOp op, const Rect& clip);
 
 class DrawingLayer {
  public:
@@ -55,9 +71,9 @@ class DrawingLayer {
   // Background and layer as they stand, with every recorded blit applied.
   const Canvas& Compose();
 
-  // The rows [top, bottom) of the composed picture that may have changed since the last call
-  // (top == bottom when none did). A backend uses it to repaint only that band.
-  void TakeChangedRows(int& top, int& bottom);
+  // The areas of the composed picture whose pixels changed since the last call (none when
+  // nothing did). A backend uses them to repaint only those areas.
+  void TakeChangedAreas(std::vector<Rect>& areas);
 
   // Grows on every change; a backend compares it to know when to repaint.
   std::uint64_t Version() const { return version_; }
@@ -68,29 +84,39 @@ class DrawingLayer {
     int X;
     int Y;
     RasterOp Op;
+    bool operator==(const PendingBlit& o) const {
+      return Picture == o.Picture && X == o.X && Y == o.Y && Op == o.Op;
+    }
   };
   void ApplyPending();
-  void RebuildBase();
-
-  // Where blits have changed the canvas since it was last reset, so that a reset copies back only
-  // those areas; past MaxDrawnAreas the whole canvas is reset.
-  struct DrawnArea {
-    int Left, Top, Right, Bottom;
+  void ResetArea(const Rect& area);  // the fill colour with the background over it
+  Rect AreaOf(const PendingBlit& blit);
+  // The part of a picture that changes anything under a raster op: where a mask (SrcAnd) is not
+  // white, where a sprite (SrcPaint) is not black; all of it for a copy. Worked out once per
+  // picture and op; the pictures are held so that an address is never another picture's.
+  struct Effect {
+    PictureRef Picture;
+    RasterOp Op;
+    Rect Box;
   };
-  static constexpr std::size_t MaxDrawnAreas = 32;
-  std::vector<DrawnArea> drawn_;
-  bool wholeResetPending_ = true;  // the background or fill changed: reset everything
-  int changedTop_ = 0;             // rows touched since TakeChangedRows, as [top, bottom)
-  int changedBottom_ = 0;
-  void NoteRows(int top, int bottom);
+  std::vector<Effect> effects_;
+  Rect EffectOf(const PictureRef& picture, RasterOp op);
+  void NoteArea(const Rect& area) { AddArea(changed_, area); }
 
   Canvas canvas_;
-  Canvas base_;  // the fill colour with the background over it: what Clear() goes back to
   PictureRef background_;
   Pixel fill_ = 0;
-  bool resetPending_ = true;  // the canvas must first be reset to the background
-  bool canvasDrawn_ = false;  // blits have been applied to the canvas since its last reset
+
+  // The canvas is the background with `drawn_` applied in order, unless more blits went on it
+  // since its last reset than are kept (drawnKnown_ false). A clear followed by much the same
+  // blits (a frame of the match) then repaints only where the two lists differ.
+  static constexpr std::size_t MaxDrawn = 32;
+  std::vector<PendingBlit> drawn_;
+  bool drawnKnown_ = true;
+  bool wholeResetPending_ = true;  // the background or fill changed: reset everything
+  bool clearPending_ = false;      // the blits waiting replace drawn_ rather than add to it
   std::vector<PendingBlit> pending_;
+  std::vector<Rect> changed_;      // areas changed since TakeChangedAreas
   std::uint64_t version_ = 1;
 };
 

@@ -19,6 +19,9 @@ class Timer {
   std::int32_t Interval = 10;  // milliseconds between Timer events
   bool Enabled = true;
   std::function<void()> OnTimer;
+  // When set and true, a Timer event would do nothing now (the game's menu): a backend that waits
+  // for events need not wake for it. Events are still delivered to OnTimer by whoever calls it.
+  std::function<bool()> Idle;
 };
 
 class Form {
@@ -75,35 +78,25 @@ class Form {
   // Background (or BackColour), the drawing layer, then every visible widget.
   void Compose(Canvas& out);
 
-  // The same picture, held by the form and brought up to date in place: only the rows where the
-  // layer or a widget changed since the last call are composed again. `top` and `bottom` give
-  // those rows as [top, bottom); top == bottom when nothing changed.
-  const Canvas& ComposeChanges(int& top, int& bottom);
-
-  // Grows whenever something that changes the composed picture may have changed; a backend
-  // compares it to repaint only when needed.
-  std::uint64_t Version() const;
-  void Touch() { ++touches_; }
+  // The same picture, held by the form and brought up to date in place: only the areas where the
+  // layer or a widget changed since the last call are composed again, and `changed` is set to
+  // them (empty when the picture is the same). This is what a backend repaints by.
+  const Canvas& ComposeChanges(std::vector<Rect>& changed);
 
  private:
   std::vector<std::unique_ptr<Widget>> widgets_;
   DrawingLayer layer_;
   bool closed_ = false;
-  std::uint64_t touches_ = 0;
-  std::uint64_t fillChanges_ = 0;  // layer versions that only followed BackColour, counted by it already
-  // What ComposeChanges last painted: its picture, and each widget's rows and state then.
+  // What ComposeChanges last painted: its picture, and each widget's box and state then.
   struct PaintedWidget {
     bool Visible = false;
-    int Top = 0, Bottom = 0;  // rows [Top, Bottom) it painted
-    int Left = 0, Width = 0;
+    Rect Box;  // the pixels it paints
     std::uint64_t Revision = 0, Look = 0;
   };
   Canvas composed_;
   bool composedValid_ = false;
   std::vector<PaintedWidget> painted_;
-  // What Version() last saw of the layer and the widgets, and the count it hands out.
-  mutable std::vector<std::uint64_t> seen_;
-  mutable std::uint64_t version_ = 1;
+  std::vector<Rect> areas_;  // kept between calls for its storage
 };
 
 }  // namespace platform

@@ -31,11 +31,11 @@ class Widget {
   virtual bool TakesMouse() const { return false; }
 
   // Grows when something other than the public fields changes what the widget paints (a new
-  // caption, a new picture, a press); the form folds it into its Version().
+  // caption, a new picture); the form compares it to know what to paint again.
   std::uint64_t Revision() const { return revision_; }
 
   // A fingerprint of the public fields beyond the box that shape what the widget paints (colours,
-  // font, border, a button's Pressed); the form folds it into its Version() too.
+  // font, border, a button's Pressed); the form compares it too.
   virtual std::uint64_t Look() const { return 0; }
 
  protected:

@@ -76,6 +76,7 @@ GameForm::GameForm(platform::Services& services) : services_(services), form_("G
   form_.Timer1.Interval = 10;
   form_.Timer1.Enabled = true;
   form_.Timer1.OnTimer = [this] { Timer(); };
+  form_.Timer1.Idle = [] { return game::TickIsIdle(); };  // the window need not wake for such ticks
   form_.OnLoad = [this] { Load(); };
   form_.OnKeyDown = [this](std::int16_t code, int shift) { KeyDown(code, shift); };
   form_.OnKeyUp = [this](std::int16_t code, int shift) { KeyUp(code, shift); };

@@ -1,10 +1,10 @@
 // tamblix-timer-bench: how evenly Timer1 ticks in the real window.
 //
-// Runs the real game window (GameForm on the SDL2 backend) and records the performance counter at
-// the start of every Timer event: first for a while on the menu, where a tick does nothing, then in
-// a one-player match chosen as item 0 would be, where every tick plays a step, draws and presents
-// the frame. Prints, for each phase, the mean interval, its spread, the worst intervals and the
-// drift of the whole run against the 10 ms schedule. Run from the project root (it reads Data/),
+// Runs the real game window (GameForm on the SDL2 backend): first for a while on the menu, where a
+// tick would do nothing and none is delivered (it counts them), then in a one-player match chosen
+// by a click on item 0, where every tick plays a step, draws and presents the frame, and records
+// the performance counter at the start of every Timer event. Prints the mean interval, its
+// spread, the worst intervals and the drift of the match against the 10 ms schedule. Run from the project root (it reads Data/),
 // with a display:
 //
 //   build/tamblix-timer-bench [seconds per phase, default 10]
@@ -13,6 +13,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -58,6 +59,33 @@ void Report(const Phase& phase, double frequency) {
               elapsed / 1000.0, drift);
 }
 
+// The main window, found by its caption (the first window the game opens).
+Uint32 MainWindowId() {
+  for (Uint32 id = 1; id < 1000; ++id)
+    if (SDL_Window* window = SDL_GetWindowFromID(id);
+        window != nullptr && std::string(SDL_GetWindowTitle(window)) == "Tamblix")
+      return id;
+  return 0;
+}
+
+// A click on menu item 0 as the pointer gives it, from SDL's timer thread: the window's loop takes
+// it like any other input.
+Uint32 ClickItemZero(Uint32, void* clicked) {
+  static_cast<std::atomic<Uint64>*>(clicked)->store(SDL_GetPerformanceCounter());  // when the menu phase ended
+  const Uint32 window = MainWindowId();
+  for (Uint32 type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) {
+    SDL_Event event{};
+    event.type = type;
+    event.button.windowID = window;
+    event.button.button = SDL_BUTTON_LEFT;
+    event.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+    event.button.x = 190;
+    event.button.y = 60;
+    SDL_PushEvent(&event);
+  }
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -69,25 +97,31 @@ int main(int argc, char** argv) {
     platform::Timer& timer = gameForm.Window().Timer1;
     const std::function<void()> tick = timer.OnTimer;
 
-    Phase phases[2] = {{"menu", {}}, {"match", {}}};
-    for (Phase& phase : phases) phase.Stamps.reserve(ticksPerPhase);
-    std::size_t current = 0;
+    // On the menu the ticks would do nothing and none should come: the menu phase counts them,
+    // then a click on item 0 starts a one-player match, whose ticks are timed.
+    Phase match{"match", {}};
+    std::atomic<Uint64> clicked{0};
+    std::size_t menuTicks = 0;
+    match.Stamps.reserve(ticksPerPhase);
     timer.OnTimer = [&] {
-      phases[current].Stamps.push_back(SDL_GetPerformanceCounter());
+      if (clicked.load() == 0) ++menuTicks;
+      else match.Stamps.push_back(SDL_GetPerformanceCounter());
       tick();
-      if (phases[current].Stamps.size() < ticksPerPhase) return;
-      if (++current == 1) {
-        gameForm.ControlImageClick(0);  // a one-player match, as item 0 starts it
-      } else {
-        current = 1;
-        application.EndProgram();
-      }
+      if (match.Stamps.size() >= ticksPerPhase) application.EndProgram();
     };
+    const Uint64 start = SDL_GetPerformanceCounter();
+    SDL_AddTimer(static_cast<Uint32>(seconds) * 1000, ClickItemZero, &clicked);
     const int status = application.Run(gameForm.Window());
     const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
     std::printf("Timer1 at %d ms, %d s per phase, video driver %s\n", timer.Interval, seconds,
                 SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "?");
-    for (const Phase& phase : phases) Report(phase, frequency);
+    const Uint64 end = clicked.load();
+    std::printf("menu   ticks delivered over %.1f s: %zu (the loop sleeps while a tick would do nothing)\n",
+                end == 0 ? 0.0 : static_cast<double>(end - start) / frequency, menuTicks);
+    if (!match.Stamps.empty() && end != 0)
+      std::printf("match  first tick %.3f ms after the click\n",
+                  static_cast<double>(match.Stamps.front() - end) * 1000.0 / frequency);
+    Report(match, frequency);
     return status;
   } catch (const platform::Failure& failure) {
     return platform::ReportFailure(failure);

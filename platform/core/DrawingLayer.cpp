@@ -14,6 +14,9 @@ constexpr double FarAway = 1 << 30;
 // How many blits may wait before they are applied, so the list stays short when nothing clears.
 constexpr std::size_t MaxPending = 64;
 
+// How many pictures' effective areas are kept (the game draws 60 or so).
+constexpr std::size_t MaxEffects = 256;
+
 template <class Op>
 void CombineRows(Canvas& canvas, const Picture& picture, int x0, int y0, int x1, int y1, int x, int y, Op op) {
   const int count = x1 - x0;
@@ -36,12 +39,51 @@ int PixelFromPosition(float v) {
   return static_cast<int>(std::clamp(d, -FarAway, FarAway));
 }
 
+Rect Intersection(const Rect& r, const Rect& clip) {
+  Rect cut{std::max(r.Left, clip.Left), std::max(r.Top, clip.Top), std::min(r.Right, clip.Right),
+           std::min(r.Bottom, clip.Bottom)};
+  if (cut.Empty()) return {};
+  return cut;
+}
+
+Rect Union(const Rect& a, const Rect& b) {
+  if (a.Empty()) return b;
+  if (b.Empty()) return a;
+  return {std::min(a.Left, b.Left), std::min(a.Top, b.Top), std::max(a.Right, b.Right), std::max(a.Bottom, b.Bottom)};
+}
+
+void AddArea(std::vector<Rect>& areas, Rect r, std::size_t limit) {
+  if (r.Empty()) return;
+  // An area merged with another can reach a third: merge until none overlaps.
+  for (bool merged = true; merged;) {
+    merged = false;
+    for (std::size_t i = 0; i < areas.size(); ++i) {
+      if (!areas[i].Overlaps(r)) continue;
+      r = Union(r, areas[i]);
+      areas[i] = areas.back();
+      areas.pop_back();
+      merged = true;
+      break;
+    }
+  }
+  areas.push_back(r);
+  if (areas.size() > limit) {
+    Rect all;
+    for (const Rect& a : areas) all = Union(all, a);
+    areas.assign(1, all);
+  }
+}
+
 void BlitOnto(Canvas& canvas, const Picture& picture, int x, int y, RasterOp op) {
-  // The part of the picture that lands on the canvas, worked out in 64 bits.
-  const std::int64_t left = std::max<std::int64_t>(x, 0);
-  const std::int64_t top = std::max<std::int64_t>(y, 0);
-  const std::int64_t right = std::min<std::int64_t>(std::int64_t{x} + picture.Width, canvas.Width);
-  const std::int64_t bottom = std::min<std::int64_t>(std::int64_t{y} + picture.Height, canvas.Height);
+  BlitOnto(canvas, picture, x, y, op, Rect{0, 0, canvas.Width, canvas.Height});
+}
+
+void BlitOnto(Canvas& canvas, const Picture& picture, int x, int y, RasterOp op, const Rect& clip) {
+  // The part of the picture that lands on the canvas and in the clip, worked out in 64 bits.
+  const std::int64_t left = std::max<std::int64_t>({x, 0, clip.Left});
+  const std::int64_t top = std::max<std::int64_t>({y, 0, clip.Top});
+  const std::int64_t right = std::min<std::int64_t>({std::int64_t{x} + picture.Width, canvas.Width, clip.Right});
+  const std::int64_t bottom = std::min<std::int64_t>({std::int64_t{y} + picture.Height, canvas.Height, clip.Bottom});
   if (left >= right || top >= bottom) return;
   const int x0 = static_cast<int>(left), y0 = static_cast<int>(top);
   const int x1 = static_cast<int>(right), y1 = static_cast<int>(bottom);
@@ -63,18 +105,56 @@ void BlitOnto(Canvas& canvas, const Picture& picture, int x, int y, RasterOp op)
   }
 }
 
-DrawingLayer::DrawingLayer(int width, int height) : canvas_(width, height), base_(width, height) {}
+DrawingLayer::DrawingLayer(int width, int height) : canvas_(width, height) {}
 
-void DrawingLayer::RebuildBase() {
-  std::fill(base_.Pixels.begin(), base_.Pixels.end(), fill_);
-  if (background_) BlitOnto(base_, *background_, 0, 0, RasterOp::SrcCopy);
+void DrawingLayer::ResetArea(const Rect& area) {
+  const Picture* background = background_.get();
+  for (int y = area.Top; y < area.Bottom; ++y) {
+    Pixel* row = canvas_.Pixels.data() + static_cast<std::size_t>(y) * canvas_.Width;
+    int x = area.Left;
+    if (background != nullptr && y < background->Height) {
+      const int covered = std::min(area.Right, background->Width);
+      if (covered > x) {
+        std::memcpy(row + x, background->Pixels.data() + static_cast<std::size_t>(y) * background->Width + x,
+                    static_cast<std::size_t>(covered - x) * sizeof(Pixel));
+        x = covered;
+      }
+    }
+    std::fill(row + x, row + std::max(x, area.Right), fill_);
+  }
+}
+
+Rect DrawingLayer::EffectOf(const PictureRef& picture, RasterOp op) {
+  for (const Effect& effect : effects_)
+    if (effect.Picture == picture && effect.Op == op) return effect.Box;
+  Rect box{0, 0, picture->Width, picture->Height};
+  if (op != RasterOp::SrcCopy) {
+    const Pixel neutral = op == RasterOp::SrcAnd ? 0xFFFFFF : 0;
+    box = Rect{};
+    for (int y = 0; y < picture->Height; ++y) {
+      const Pixel* row = picture->Pixels.data() + static_cast<std::size_t>(y) * picture->Width;
+      for (int x = 0; x < picture->Width; ++x)
+        if ((row[x] & 0xFFFFFF) != neutral) box = Union(box, Rect{x, y, x + 1, y + 1});
+    }
+  }
+  if (effects_.size() >= MaxEffects) effects_.clear();  // a bound for a game that draws many pictures
+  effects_.push_back(Effect{picture, op, box});
+  return box;
+}
+
+Rect DrawingLayer::AreaOf(const PendingBlit& blit) {
+  const Rect box = EffectOf(blit.Picture, blit.Op);
+  const Rect placed{static_cast<int>(std::clamp<std::int64_t>(std::int64_t{blit.X} + box.Left, 0, canvas_.Width)),
+                    static_cast<int>(std::clamp<std::int64_t>(std::int64_t{blit.Y} + box.Top, 0, canvas_.Height)),
+                    static_cast<int>(std::clamp<std::int64_t>(std::int64_t{blit.X} + box.Right, 0, canvas_.Width)),
+                    static_cast<int>(std::clamp<std::int64_t>(std::int64_t{blit.Y} + box.Bottom, 0, canvas_.Height))};
+  return placed.Empty() ? Rect{} : placed;
 }
 
 void DrawingLayer::SetBackground(PictureRef background) {
   background_ = std::move(background);
-  RebuildBase();
   pending_.clear();
-  resetPending_ = true;
+  clearPending_ = true;
   wholeResetPending_ = true;
   ++version_;
 }
@@ -84,17 +164,17 @@ void DrawingLayer::SetFillColour(Pixel colour) {
   // Only the area the background leaves uncovered shows the fill. Blits still waiting are kept;
   // blits already applied to the canvas are lost with the old fill, as when a background is set.
   fill_ = colour;
-  RebuildBase();
-  if (canvasDrawn_ && !resetPending_) pending_.clear();
-  resetPending_ = true;
+  const bool canvasDrawn = !drawnKnown_ || !drawn_.empty();
+  if (canvasDrawn && !clearPending_) pending_.clear();
+  clearPending_ = true;
   wholeResetPending_ = true;
   ++version_;
 }
 
 void DrawingLayer::Clear() {
-  if (pending_.empty() && (resetPending_ || !canvasDrawn_)) return;  // already the background alone
+  if (pending_.empty() && (clearPending_ || (drawnKnown_ && drawn_.empty()))) return;  // the background alone
   pending_.clear();
-  resetPending_ = true;
+  clearPending_ = true;
   ++version_;
 }
 
@@ -113,63 +193,53 @@ void DrawingLayer::Blit(PictureRef picture, float x, float y, RasterOp op) {
 }
 
 void DrawingLayer::ApplyPending() {
-  if (resetPending_) {
-    if (wholeResetPending_ || drawn_.size() > MaxDrawnAreas) {
-      std::memcpy(canvas_.Pixels.data(), base_.Pixels.data(), canvas_.Pixels.size() * sizeof(Pixel));
-      NoteRows(0, canvas_.Height);
-    } else {
-      // Only where blits went since the last reset differs from the background.
-      for (const DrawnArea& area : drawn_) {
-        NoteRows(area.Top, area.Bottom);
-        for (int y = area.Top; y < area.Bottom; ++y) {
-          const std::size_t offset = static_cast<std::size_t>(y) * canvas_.Width + area.Left;
-          std::memcpy(canvas_.Pixels.data() + offset, base_.Pixels.data() + offset,
-                      static_cast<std::size_t>(area.Right - area.Left) * sizeof(Pixel));
-        }
-      }
+  const Rect whole{0, 0, canvas_.Width, canvas_.Height};
+  if (wholeResetPending_ || (clearPending_ && !drawnKnown_)) {
+    ResetArea(whole);
+    for (const PendingBlit& blit : pending_) BlitOnto(canvas_, *blit.Picture, blit.X, blit.Y, blit.Op);
+    NoteArea(whole);
+    drawn_.swap(pending_);
+  } else if (clearPending_) {
+    // The canvas goes from the old blits to the new ones; pixels that no differing blit covers,
+    // of either list, come out the same. Only the areas of those blits are painted again.
+    std::vector<Rect> differ;
+    const std::size_t count = std::max(drawn_.size(), pending_.size());
+    for (std::size_t i = 0; i < count; ++i) {
+      const bool old = i < drawn_.size(), now = i < pending_.size();
+      if (old && now && drawn_[i] == pending_[i]) continue;
+      if (old) AddArea(differ, AreaOf(drawn_[i]));
+      if (now) AddArea(differ, AreaOf(pending_[i]));
     }
-    drawn_.clear();
-    resetPending_ = false;
-    wholeResetPending_ = false;
-    canvasDrawn_ = false;
-  }
-  for (const PendingBlit& blit : pending_) {
-    BlitOnto(canvas_, *blit.Picture, blit.X, blit.Y, blit.Op);
-    const DrawnArea area{
-        std::max(blit.X, 0), std::max(blit.Y, 0),
-        static_cast<int>(std::min<std::int64_t>(std::int64_t{blit.X} + blit.Picture->Width, canvas_.Width)),
-        static_cast<int>(std::min<std::int64_t>(std::int64_t{blit.Y} + blit.Picture->Height, canvas_.Height))};
-    NoteRows(area.Top, area.Bottom);
-    // A sprite's picture lands where its mask went: one area for the two.
-    const bool again = !drawn_.empty() && drawn_.back().Left == area.Left && drawn_.back().Top == area.Top &&
-                       drawn_.back().Right == area.Right && drawn_.back().Bottom == area.Bottom;
-    if (!again && drawn_.size() <= MaxDrawnAreas) drawn_.push_back(area);
-  }
-  if (!pending_.empty()) canvasDrawn_ = true;
-  pending_.clear();
-}
-
-void WidenRows(int& top, int& bottom, int addTop, int addBottom) {
-  if (addTop >= addBottom) return;
-  if (top >= bottom) {
-    top = addTop;
-    bottom = addBottom;
+    for (const Rect& area : differ) {
+      ResetArea(area);
+      for (const PendingBlit& blit : pending_) BlitOnto(canvas_, *blit.Picture, blit.X, blit.Y, blit.Op, area);
+      NoteArea(area);
+    }
+    drawn_.swap(pending_);
   } else {
-    top = std::min(top, addTop);
-    bottom = std::max(bottom, addBottom);
+    for (const PendingBlit& blit : pending_) {
+      BlitOnto(canvas_, *blit.Picture, blit.X, blit.Y, blit.Op);
+      NoteArea(AreaOf(blit));
+    }
+    if (drawnKnown_) drawn_.insert(drawn_.end(), pending_.begin(), pending_.end());
   }
+  drawnKnown_ = drawnKnown_ || clearPending_ || wholeResetPending_;
+  if (drawn_.size() > MaxDrawn) {
+    drawn_.clear();
+    drawnKnown_ = false;
+  }
+  pending_.clear();
+  clearPending_ = false;
+  wholeResetPending_ = false;
 }
 
-void DrawingLayer::NoteRows(int top, int bottom) { WidenRows(changedTop_, changedBottom_, top, bottom); }
-
-void DrawingLayer::TakeChangedRows(int& top, int& bottom) {
-  top = changedTop_;
-  bottom = changedBottom_;
-  changedTop_ = changedBottom_ = 0;
+void DrawingLayer::TakeChangedAreas(std::vector<Rect>& areas) {
+  areas.swap(changed_);
+  changed_.clear();
 }
 
 const Canvas& DrawingLayer::Compose() {
-  ApplyPending();
+  if (wholeResetPending_ || clearPending_ || !pending_.empty()) ApplyPending();
   return canvas_;
 }
 

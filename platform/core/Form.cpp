@@ -52,9 +52,7 @@ void Form::PadInput(const PadEvent& event) {
 }
 
 void Form::Compose(Canvas& out) {
-  const std::uint64_t before = layer_.Version();
   layer_.SetFillColour(BackColour.ToPixel());
-  fillChanges_ += layer_.Version() - before;
   const Canvas& layer = layer_.Compose();
   out.Width = layer.Width;
   out.Height = layer.Height;
@@ -66,123 +64,85 @@ void Form::Compose(Canvas& out) {
 
 namespace {
 
-// The rows a widget paints: its box, and for an image whatever its picture covers, and for a
+// The pixels a widget paints: its box, and for an image whatever its picture covers, and for a
 // line the band its width reaches.
-void RowsOf(const Widget& widget, int& top, int& bottom) {
-  top = widget.Top;
-  bottom = widget.Top + widget.Height;
+Rect BoxOf(const Widget& widget) {
+  Rect box{widget.Left, widget.Top, widget.Left + widget.Width, widget.Top + widget.Height};
   if (const auto* image = dynamic_cast<const ImageWidget*>(&widget); image != nullptr && image->Picture()) {
-    bottom = std::max(bottom, widget.Top + image->Picture()->Height);
+    box.Right = std::max(box.Right, widget.Left + image->Picture()->Width);
+    box.Bottom = std::max(box.Bottom, widget.Top + image->Picture()->Height);
   }
   if (const auto* line = dynamic_cast<const Line*>(&widget)) {
-    top = std::min(top, std::min(line->Y1, line->Y2) - line->BorderWidth);
-    bottom = std::max(bottom, std::max(line->Y1, line->Y2) + line->BorderWidth + 1);
+    const int reach = line->BorderWidth + 1;
+    box = Union(box, Rect{std::min(line->X1, line->X2) - reach, std::min(line->Y1, line->Y2) - reach,
+                          std::max(line->X1, line->X2) + reach, std::max(line->Y1, line->Y2) + reach});
   }
+  return box;
 }
 
 }  // namespace
 
-const Canvas& Form::ComposeChanges(int& top, int& bottom) {
-  const std::uint64_t before = layer_.Version();
+const Canvas& Form::ComposeChanges(std::vector<Rect>& changed) {
   layer_.SetFillColour(BackColour.ToPixel());
-  fillChanges_ += layer_.Version() - before;
   const Canvas& layer = layer_.Compose();
-  layer_.TakeChangedRows(top, bottom);
+  const Rect whole{0, 0, layer.Width, layer.Height};
+  layer_.TakeChangedAreas(changed);
 
-  const bool whole = !composedValid_ || composed_.Width != layer.Width || composed_.Height != layer.Height ||
+  const bool fresh = !composedValid_ || composed_.Width != layer.Width || composed_.Height != layer.Height ||
                      painted_.size() != widgets_.size();
-  if (whole) {
-    top = 0;
-    bottom = layer.Height;
-  }
+  if (fresh) changed.assign(1, whole);
 
-  // Rows a widget painted before or paints now change when the widget does.
+  // A widget that changed changes the pixels it painted before and those it paints now.
   std::vector<PaintedWidget> now(widgets_.size());
   for (std::size_t i = 0; i < widgets_.size(); ++i) {
     const Widget& w = *widgets_[i];
     PaintedWidget& p = now[i];
     p.Visible = w.Visible;
-    RowsOf(w, p.Top, p.Bottom);
-    p.Left = w.Left;
-    p.Width = w.Width;
+    p.Box = BoxOf(w);
     p.Revision = w.Revision();
     p.Look = w.Look();
-    if (whole) continue;
+    if (fresh) continue;
     const PaintedWidget& was = painted_[i];
-    const bool same = was.Visible == p.Visible &&
-                      (!p.Visible || (was.Top == p.Top && was.Bottom == p.Bottom && was.Left == p.Left &&
-                                      was.Width == p.Width && was.Revision == p.Revision && was.Look == p.Look));
+    const bool same = was.Visible == p.Visible && (!p.Visible || (was.Box == p.Box && was.Revision == p.Revision &&
+                                                                  was.Look == p.Look));
     if (same) continue;
-    if (was.Visible) WidenRows(top, bottom, was.Top, was.Bottom);
-    if (p.Visible) WidenRows(top, bottom, p.Top, p.Bottom);
+    if (was.Visible) AddArea(changed, Intersection(was.Box, whole));
+    if (p.Visible) AddArea(changed, Intersection(p.Box, whole));
   }
 
-  // A widget reaching into the band is painted again whole, so the band takes in all its rows.
-  for (bool grew = true; grew && top < bottom;) {
+  // A widget reaching into a changed area is painted again whole, so the area takes it in whole.
+  for (bool grew = true; grew;) {
     grew = false;
     for (const PaintedWidget& p : now) {
-      if (!p.Visible || p.Bottom <= top || p.Top >= bottom) continue;
-      if (p.Top < top || p.Bottom > bottom) {
-        WidenRows(top, bottom, p.Top, p.Bottom);
+      if (!p.Visible) continue;
+      const Rect box = Intersection(p.Box, whole);
+      for (const Rect& area : changed) {
+        if (!area.Overlaps(box) || Union(area, box) == area) continue;
+        AddArea(changed, box);  // merges with the area it overlaps
         grew = true;
+        break;
       }
+      if (grew) break;
     }
   }
-  top = std::clamp(top, 0, layer.Height);
-  bottom = std::clamp(bottom, top, layer.Height);
 
-  if (top < bottom) {
-    if (whole) {
-      composed_.Width = layer.Width;
-      composed_.Height = layer.Height;
-      composed_.Pixels = layer.Pixels;
-    } else {
-      const std::size_t offset = static_cast<std::size_t>(top) * layer.Width;
+  if (fresh) {
+    composed_.Width = layer.Width;
+    composed_.Height = layer.Height;
+    composed_.Pixels.resize(layer.Pixels.size());
+  }
+  for (const Rect& area : changed) {
+    for (int y = area.Top; y < area.Bottom; ++y) {
+      const std::size_t offset = static_cast<std::size_t>(y) * layer.Width + area.Left;
       std::memcpy(composed_.Pixels.data() + offset, layer.Pixels.data() + offset,
-                  static_cast<std::size_t>(bottom - top) * layer.Width * sizeof(Pixel));
+                  static_cast<std::size_t>(area.Right - area.Left) * sizeof(Pixel));
     }
-    for (std::size_t i = 0; i < widgets_.size(); ++i) {
-      const PaintedWidget& p = now[i];
-      if (p.Visible && p.Bottom > top && p.Top < bottom) widgets_[i]->Paint(composed_);
-    }
+    for (std::size_t i = 0; i < widgets_.size(); ++i)
+      if (now[i].Visible && now[i].Box.Overlaps(area)) widgets_[i]->Paint(composed_);
   }
   composedValid_ = true;
   painted_ = std::move(now);
   return composed_;
-}
-
-std::uint64_t Form::Version() const {
-  // Everything the composed picture depends on, compared with what the last call saw; any
-  // difference hands out a new number. A hidden widget counts by its Visible flag alone.
-  constexpr std::size_t PerWidget = 5;
-  const std::size_t size = 3 + PerWidget * widgets_.size();
-  bool changed = seen_.size() != size;
-  if (changed) seen_.assign(size, 0);
-  auto note = [&](std::size_t at, std::uint64_t value) {
-    if (seen_[at] != value) {
-      seen_[at] = value;
-      changed = true;
-    }
-  };
-  note(0, layer_.Version() - fillChanges_);
-  note(1, touches_);
-  note(2, BackColour.ToPixel());
-  std::size_t at = 3;
-  for (const auto& widget : widgets_) {
-    const Widget& w = *widget;
-    note(at++, w.Visible ? 1 : 0);
-    if (!w.Visible) {  // what a hidden widget would paint does not matter until it shows
-      at += PerWidget - 1;
-      continue;
-    }
-    note(at++, static_cast<std::uint64_t>(static_cast<std::uint32_t>(w.Left)) << 32 | static_cast<std::uint32_t>(w.Top));
-    note(at++, static_cast<std::uint64_t>(static_cast<std::uint32_t>(w.Width)) << 32 |
-                   static_cast<std::uint32_t>(w.Height));
-    note(at++, w.Revision());
-    note(at++, w.Look());
-  }
-  if (changed) ++version_;
-  return version_;
 }
 
 }  // namespace platform

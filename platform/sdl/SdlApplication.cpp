@@ -1,13 +1,15 @@
 // The game's window on SDL2.
 //
-// Each form is shown in an SDL window painted through the window surface: the form is composed
-// into a canvas of 0x00RRGGBB pixels, which is copied into the surface whenever the form has
-// changed, and copied again from the held canvas when the window is uncovered.
+// Each form is shown in an SDL window painted through the window surface: the form keeps its
+// composed picture of 0x00RRGGBB pixels up to date area by area, and only the areas that changed
+// are copied into the surface and sent to the screen; the whole picture goes again when the
+// window is uncovered.
 //
 // One thread runs everything. The main loop waits for SDL events until the next Timer1 deadline,
 // so the process sleeps between events; the deadlines are fixed (TickPacer), so the ticks do not
-// drift. A modal dialog runs a loop of its own that takes input only for the dialog, repaints the
-// other windows when they are uncovered, and delivers no Timer events.
+// drift. While the form says its ticks would do nothing (Timer::Idle), the loop sleeps until an
+// event comes. A modal dialog runs a loop of its own that takes input only for the dialog,
+// repaints the other windows when they are uncovered, and delivers no Timer events.
 
 #include "platform/sdl/SdlApplication.h"
 
@@ -78,55 +80,41 @@ bool IsInvisibleDriver(const char* driver) {
          SDL_strcasecmp(driver, "evdev") == 0;
 }
 
-// Copies the canvas into the window surface, whatever its pixel format.
-void CopyToSurface(const Canvas& canvas, SDL_Surface* surface) {
-  const int width = std::min(canvas.Width, surface->w);
-  const int height = std::min(canvas.Height, surface->h);
-  if (width <= 0 || height <= 0) return;
-  const int sourcePitch = canvas.Width * static_cast<int>(sizeof(Pixel));
-  const void* source = canvas.Pixels.data();
-
+// Copies the areas of the picture into the window surface, whatever its pixel format.
+void CopyAreas(const Canvas& picture, const std::vector<Rect>& areas, SDL_Surface* surface) {
+  const Rect bounds{0, 0, std::min(picture.Width, surface->w), std::min(picture.Height, surface->h)};
+  const int sourcePitch = picture.Width * static_cast<int>(sizeof(Pixel));
   const bool locked = SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) == 0;
-  bool copied = false;
-  if (surface->format->format == SDL_PIXELFORMAT_XRGB8888) {
-    // The usual case on X11: the canvas already is the surface's format.
-    auto* target = static_cast<std::uint8_t*>(surface->pixels);
-    for (int y = 0; y < height; ++y)
-      std::memcpy(target + static_cast<std::size_t>(y) * surface->pitch,
-                  canvas.Pixels.data() + static_cast<std::size_t>(y) * canvas.Width,
-                  static_cast<std::size_t>(width) * sizeof(Pixel));
-    copied = true;
-  } else {
-    copied = SDL_ConvertPixels(width, height, SDL_PIXELFORMAT_XRGB8888, source, sourcePitch, surface->format->format,
-                               surface->pixels, surface->pitch) == 0;
+  SDL_Surface* wrapper = nullptr;
+  for (const Rect& whole : areas) {
+    const Rect area = Intersection(whole, bounds);
+    if (area.Empty()) continue;
+    const int width = area.Right - area.Left, height = area.Bottom - area.Top;
+    const Pixel* source = picture.Pixels.data() + static_cast<std::size_t>(area.Top) * picture.Width + area.Left;
+    auto* target = static_cast<std::uint8_t*>(surface->pixels) + static_cast<std::size_t>(area.Top) * surface->pitch +
+                   static_cast<std::size_t>(area.Left) * surface->format->BytesPerPixel;
+    if (surface->format->format == SDL_PIXELFORMAT_XRGB8888) {
+      // The usual case on X11: the picture already is the surface's format.
+      for (int y = 0; y < height; ++y)
+        std::memcpy(target + static_cast<std::size_t>(y) * surface->pitch, source + static_cast<std::size_t>(y) * picture.Width,
+                    static_cast<std::size_t>(width) * sizeof(Pixel));
+      continue;
+    }
+    if (SDL_ConvertPixels(width, height, SDL_PIXELFORMAT_XRGB8888, source, sourcePitch, surface->format->format, target,
+                          surface->pitch) == 0)
+      continue;
+    // Formats SDL_ConvertPixels does not take (paletted ones) still blit.
+    if (wrapper == nullptr)
+      wrapper = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<Pixel*>(picture.Pixels.data()), picture.Width,
+                                                   picture.Height, 32, sourcePitch, SDL_PIXELFORMAT_XRGB8888);
+    if (wrapper == nullptr) break;
+    SDL_Rect from{area.Left, area.Top, width, height}, to = from;
+    if (locked) SDL_UnlockSurface(surface);
+    SDL_BlitSurface(wrapper, &from, surface, &to);
+    if (locked) SDL_LockSurface(surface);
   }
+  if (wrapper != nullptr) SDL_FreeSurface(wrapper);
   if (locked) SDL_UnlockSurface(surface);
-  if (copied) return;
-
-  // Formats SDL_ConvertPixels does not take (paletted ones) still blit.
-  SDL_Surface* wrapper = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<void*>(source), canvas.Width, canvas.Height, 32,
-                                                            sourcePitch, SDL_PIXELFORMAT_XRGB8888);
-  if (wrapper == nullptr) return;
-  SDL_BlitSurface(wrapper, nullptr, surface, nullptr);
-  SDL_FreeSurface(wrapper);
-}
-
-// Copies one rectangle of the canvas into a surface of the canvas's own format; false for any
-// other format, which takes the whole copy.
-bool CopyAreaToSurface(const Canvas& canvas, const SDL_Rect& area, SDL_Surface* surface) {
-  if (surface->format->format != SDL_PIXELFORMAT_XRGB8888 || surface->w < canvas.Width ||
-      surface->h < canvas.Height) {
-    return false;
-  }
-  const bool locked = SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) == 0;
-  auto* target = static_cast<std::uint8_t*>(surface->pixels);
-  for (int y = area.y; y < area.y + area.h; ++y) {
-    std::memcpy(target + static_cast<std::size_t>(y) * surface->pitch + static_cast<std::size_t>(area.x) * sizeof(Pixel),
-                canvas.Pixels.data() + static_cast<std::size_t>(y) * canvas.Width + area.x,
-                static_cast<std::size_t>(area.w) * sizeof(Pixel));
-  }
-  if (locked) SDL_UnlockSurface(surface);
-  return true;
 }
 
 // The window an input or window event belongs to; 0 for events of no window.
@@ -161,9 +149,9 @@ struct ShownWindow {
   Form* Owner = nullptr;  // the form this window shows
   SDL_Window* Window = nullptr;
   Uint32 Id = 0;
-  bool Composed = false;
   bool Presented = false;  // the window surface holds the form's composed picture
-  std::uint64_t ShownVersion = 0;
+  std::vector<Rect> Areas;  // what changed in the last present (kept for its storage)
+  std::vector<SDL_Rect> Rects;
   Widget* MouseDown = nullptr;  // where the left button went down
   Button* SpaceDown = nullptr;  // the button that Space holds down
 
@@ -201,11 +189,12 @@ struct SdlApplication::Impl {
   ShownWindow* Find(const Form& form) const;
   ShownWindow& Active() const { return *Windows.back(); }
 
-  void Present(ShownWindow& window, bool recompose);
+  void Present(ShownWindow& window, bool whole);
   void PresentChanged();
 
   void FireTimer();
   bool WaitEvent(SDL_Event& event, int timeoutMs);
+  void HandlePending();
   void Handle(const SDL_Event& event);
   void HandleWindowEvent(ShownWindow& window, const SDL_WindowEvent& event);
   void HandleKey(ShownWindow& window, const SDL_KeyboardEvent& event);
@@ -236,35 +225,29 @@ ShownWindow* SdlApplication::Impl::Find(const Form& form) const {
   return nullptr;
 }
 
-void SdlApplication::Impl::Present(ShownWindow& window, bool recompose) {
-  // The form keeps its picture and composes again only the rows that changed; only those rows
-  // go to the screen, unless the window has to be painted whole (first shown, or uncovered).
-  int top = 0;
-  int bottom = 0;
-  const Canvas& picture = window.Owner->ComposeChanges(top, bottom);
-  window.Composed = true;
-  window.ShownVersion = window.Owner->Version();
-  const bool whole = !recompose || !window.Presented;
-  if (!whole && top >= bottom) return;  // the same picture again
+void SdlApplication::Impl::Present(ShownWindow& window, bool whole) {
+  // The form brings its picture up to date where it changed; only those areas go to the screen,
+  // unless the window has to be painted whole (first shown, or uncovered).
+  std::vector<Rect>& areas = window.Areas;
+  const Canvas& picture = window.Owner->ComposeChanges(areas);
+  if (whole || !window.Presented) areas.assign(1, Rect{0, 0, picture.Width, picture.Height});
+  if (areas.empty()) return;  // the same picture again
 
   SDL_Surface* surface = SDL_GetWindowSurface(window.Window);
   if (surface == nullptr) {  // tried again on the next change or uncovering
     window.Presented = false;
     return;
   }
-  const SDL_Rect band{0, top, picture.Width, bottom - top};
-  if (whole || !CopyAreaToSurface(picture, band, surface)) {
-    CopyToSurface(picture, surface);
-    SDL_UpdateWindowSurface(window.Window);
-  } else {
-    SDL_UpdateWindowSurfaceRects(window.Window, &band, 1);
-  }
+  CopyAreas(picture, areas, surface);
+  window.Rects.clear();
+  for (const Rect& area : areas)
+    window.Rects.push_back(SDL_Rect{area.Left, area.Top, area.Right - area.Left, area.Bottom - area.Top});
+  SDL_UpdateWindowSurfaceRects(window.Window, window.Rects.data(), static_cast<int>(window.Rects.size()));
   window.Presented = true;
 }
 
 void SdlApplication::Impl::PresentChanged() {
-  for (ShownWindow* window : Windows)
-    if (!window->Composed || window->Owner->Version() != window->ShownVersion) Present(*window, true);
+  for (ShownWindow* window : Windows) Present(*window, false);
 }
 
 void SdlApplication::Impl::FireTimer() {
@@ -282,6 +265,16 @@ void SdlApplication::Impl::FireTimer() {
 bool SdlApplication::Impl::WaitEvent(SDL_Event& event, int timeoutMs) {
   Pads->Update();
   return SDL_WaitEventTimeout(&event, std::min(timeoutMs, Pads->ReadInterval())) != 0;
+}
+
+// Every event that has come so far, one at a time, each by the loop that is running when its turn
+// comes (a click that opens a dialog leaves the events after it to the dialog). Events that come
+// while these are handled wait for the next call, so a flood of input cannot hold the loop here.
+void SdlApplication::Impl::HandlePending() {
+  Pads->Update();
+  SDL_PumpEvents();
+  SDL_Event event;
+  while (!Ending && SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1) Handle(event);
 }
 
 void SdlApplication::Impl::Handle(const SDL_Event& event) {
@@ -325,7 +318,7 @@ void SdlApplication::Impl::HandleWindowEvent(ShownWindow& window, const SDL_Wind
     case SDL_WINDOWEVENT_EXPOSED:
     case SDL_WINDOWEVENT_RESTORED:
     case SDL_WINDOWEVENT_SIZE_CHANGED:
-      Present(window, false);  // from the held picture
+      Present(window, true);  // from the held picture
       break;
     case SDL_WINDOWEVENT_FOCUS_GAINED:
     case SDL_WINDOWEVENT_TAKE_FOCUS:
@@ -376,11 +369,9 @@ void SdlApplication::Impl::HandleKey(ShownWindow& window, const SDL_KeyboardEven
       if (down && event.repeat == 0) {
         button->Pressed = true;
         window.SpaceDown = button;
-        form.Touch();
       } else if (!down && window.SpaceDown == button) {
         window.SpaceDown = nullptr;
         button->Pressed = false;
-        form.Touch();
         button->Click();
       }
       return;
@@ -399,11 +390,7 @@ void SdlApplication::Impl::HandleMouse(ShownWindow& window, const SDL_Event& eve
     const int x = event.motion.x, y = event.motion.y;
     if (auto* held = dynamic_cast<Button*>(window.MouseDown)) {
       // A held button shows sunken only while the pointer is over it.
-      const bool inside = held->Visible && held->Contains(x, y);
-      if (held->Pressed != inside) {
-        held->Pressed = inside;
-        form.Touch();
-      }
+      held->Pressed = held->Visible && held->Contains(x, y);
       return;
     }
     if (auto* image = dynamic_cast<ImageWidget*>(form.MouseTarget(x, y)); image != nullptr && image->OnMouseMove)
@@ -416,10 +403,7 @@ void SdlApplication::Impl::HandleMouse(ShownWindow& window, const SDL_Event& eve
   Widget* target = form.MouseTarget(x, y);
   if (event.type == SDL_MOUSEBUTTONDOWN) {
     window.MouseDown = target;
-    if (auto* button = dynamic_cast<Button*>(target)) {
-      button->Pressed = true;
-      form.Touch();
-    }
+    if (auto* button = dynamic_cast<Button*>(target)) button->Pressed = true;
     return;
   }
 
@@ -428,10 +412,7 @@ void SdlApplication::Impl::HandleMouse(ShownWindow& window, const SDL_Event& eve
   window.MouseDown = nullptr;
   if (pressed == nullptr) return;
   if (auto* button = dynamic_cast<Button*>(pressed)) {
-    if (button->Pressed) {
-      button->Pressed = false;
-      form.Touch();
-    }
+    button->Pressed = false;
     if (target == pressed) button->Click();
   } else if (auto* image = dynamic_cast<ImageWidget*>(pressed)) {
     if (target == pressed && image->OnClick) image->OnClick(image->Index);
@@ -529,42 +510,37 @@ int SdlApplication::Run(Form& mainForm) {
   app.Present(*main, true);
 
   Timer& timer = mainForm.Timer1;
+  const auto ticking = [&timer] {
+    return timer.Enabled && timer.Interval > 0 && timer.OnTimer && !(timer.Idle && timer.Idle());
+  };
   while (!app.Ending) {
-    const bool running = timer.Enabled && timer.Interval > 0 && timer.OnTimer;
-    if (running) {
-      // Deadlines start when the timer starts or its interval changes, as setting the interval
-      // of a running timer restarts its count.
-      if (!app.TimerRunning || timer.Interval != app.PacedInterval) {
-        app.Pacer.Start(app.Now(), timer.Interval);
-        app.PacedInterval = timer.Interval;
-        app.TimerRunning = true;
-      } else if (app.Pacer.Due(app.Now(), timer.Interval)) {
-        app.FireTimer();
-        app.PresentChanged();
-        continue;
-      }
-    } else {
+    if (!ticking()) {
+      // While the form's ticks would do nothing, none is delivered: the loop sleeps until an
+      // event comes, and the ticks start afresh once they can do something.
       app.TimerRunning = false;
-    }
-
-    SDL_Event event;
-    bool got = false;
-    if (!running) {
-      got = app.WaitEvent(event, 100);  // only an event can start the timer again
-    } else {
-      const std::int64_t wait = app.Pacer.WaitFor(app.Now());
-      if (wait >= 1000) {
-        got = app.WaitEvent(event, static_cast<int>(std::min<std::int64_t>(wait / 1000, 1000)));
-      } else {
-        // SDL waits in whole milliseconds; the last fraction of one is slept out precisely.
-        got = app.WaitEvent(event, 0);
-        if (!got && wait > 0) std::this_thread::sleep_for(std::chrono::microseconds(wait));
-      }
-    }
-    if (got) {
+      SDL_Event event;
+      if (!app.WaitEvent(event, 1 << 30)) continue;  // woken early only to read the pads
       app.Handle(event);
+      app.HandlePending();
       if (!app.Ending) app.PresentChanged();
+      continue;
     }
+    // Deadlines start when the timer starts or its interval changes, as setting the interval of
+    // a running timer restarts its count.
+    if (!app.TimerRunning || timer.Interval != app.PacedInterval) {
+      app.Pacer.Start(app.Now(), timer.Interval);
+      app.PacedInterval = timer.Interval;
+      app.TimerRunning = true;
+    }
+    // The loop sleeps to the deadline; the input that came meanwhile is then handled, all of it,
+    // before the tick and its one present. Input changes the match only between ticks, so taking
+    // it at the deadline changes nothing a player can see, and the process wakes once a tick.
+    const std::int64_t wait = app.Pacer.WaitFor(app.Now());
+    if (wait > 0) std::this_thread::sleep_for(std::chrono::microseconds(wait));
+    app.HandlePending();
+    if (app.Ending) break;
+    if (ticking() && timer.Interval == app.PacedInterval && app.Pacer.Due(app.Now(), timer.Interval)) app.FireTimer();
+    if (!app.Ending) app.PresentChanged();
   }
   return 0;
 }
@@ -587,10 +563,7 @@ void SdlApplication::ShowModal(Form& dialog, Form& owner) {
     // Show what the owner has drawn so far (the last frame of a match under the winner dialog),
     // and forget a press whose release the dialog will take.
     app.PresentChanged();
-    if (auto* button = dynamic_cast<Button*>(ownerWindow->MouseDown); button != nullptr && button->Pressed) {
-      button->Pressed = false;
-      owner.Touch();
-    }
+    if (auto* button = dynamic_cast<Button*>(ownerWindow->MouseDown)) button->Pressed = false;
     ownerWindow->MouseDown = nullptr;
     int ownerX = 0, ownerY = 0;
     SDL_GetWindowPosition(ownerWindow->Window, &ownerX, &ownerY);

@@ -6,6 +6,7 @@
 #include <limits>
 #include <memory>
 #include <random>
+#include <vector>
 
 #include "platform/DrawingLayer.h"
 
@@ -151,6 +152,38 @@ TEST_F(Layer, ClearAndNewBackgroundEraseTheLayer) {
   EXPECT_EQ(c.At(1, 0), 0xABCDEFu);
   EXPECT_EQ(c.At(2, 0), 0x0000FFu);
   EXPECT_EQ(c.At(0, 1), 0x0000FFu);
+}
+
+// A frame drawn again after a clear with one sprite moved changes only where that sprite was and is.
+TEST(LayerFrames, OnlyWhatMovedIsPaintedAgain) {
+  DrawingLayer layer(64, 48);
+  layer.SetBackground(MakePicture(64, 48, 0x204060, 0x000101));
+  const PictureRef net = MakePicture(4, 20, 0x00FFFF), ball = MakePicture(6, 6, 0xF0F000, 0x000001);
+  const PictureRef mask = MakePicture(6, 6, 0x0F0F0F);
+  auto frame = [&](float ballX) {
+    layer.Clear();
+    layer.Blit(net, 30, 28);
+    layer.Blit(mask, ballX, 10, RasterOp::SrcAnd);
+    layer.Blit(ball, ballX, 10, RasterOp::SrcPaint);
+    return layer.Compose().Pixels;
+  };
+  frame(5);
+  std::vector<platform::Rect> changed;
+  layer.TakeChangedAreas(changed);
+  const auto picture = frame(5);
+  layer.TakeChangedAreas(changed);
+  EXPECT_TRUE(changed.empty());
+
+  const auto moved = frame(8);
+  layer.TakeChangedAreas(changed);
+  EXPECT_EQ(changed, (std::vector<platform::Rect>{{5, 10, 14, 16}}));  // old and new place, merged
+  DrawingLayer fresh(64, 48);
+  fresh.SetBackground(MakePicture(64, 48, 0x204060, 0x000101));
+  fresh.Blit(net, 30, 28);
+  fresh.Blit(mask, 8, 10, RasterOp::SrcAnd);
+  fresh.Blit(ball, 8, 10, RasterOp::SrcPaint);
+  EXPECT_EQ(moved, fresh.Compose().Pixels);
+  EXPECT_NE(moved, picture);
 }
 
 TEST_F(Layer, VersionGrowsOnEveryChangeOnly) {

@@ -1,7 +1,8 @@
 // A form: what it composes, which widget takes the mouse, its default and cancel buttons, and the
-// version a backend repaints by.
+// areas a backend repaints.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <random>
 #include <memory>
@@ -102,7 +103,8 @@ TEST_F(FormTest, DefaultAndCancelButtonsAreTheVisibleOnes) {
   EXPECT_EQ(form_.CancelButton(), &other);
 }
 
-TEST_F(FormTest, VersionChangesWhenThePictureMayChangeAndOnlyThen) {
+// The one repaint detector: ComposeChanges reports changed areas exactly when the picture may have changed.
+TEST_F(FormTest, ChangesAreReportedWhenThePictureMayChangeAndOnlyThen) {
   const PictureRef dot = Flat(2, 2, 0xFFFFFF);
   struct Case {
     const char* what;
@@ -126,16 +128,17 @@ TEST_F(FormTest, VersionChangesWhenThePictureMayChangeAndOnlyThen) {
       {"a press", [&] { ok_->Pressed = true; }, true},
       {"a picture", [&] { over_->SetPicture(dot); }, true},
       {"the form's colour", [&] { form_.BackColour = {9, 9, 9}; }, true},
-      {"a touch", [&] { form_.Touch(); }, true},
+      {"a frame", [&] { form_.Layer().Clear(), form_.Layer().Blit(dot, 3, 3); }, true},
+      {"the same frame again", [&] { form_.Layer().Clear(), form_.Layer().Blit(dot, 3, 3); }, false},
+      {"a frame with the picture moved", [&] { form_.Layer().Clear(), form_.Layer().Blit(dot, 4, 3); }, true},
       {"a background", [&] { form_.SetBackground(dot); }, true},
   };
-  std::uint64_t version = form_.Version();
+  std::vector<platform::Rect> changed;
+  form_.ComposeChanges(changed);
   for (const Case& c : cases) {
     c.change();
-    const std::uint64_t now = form_.Version();
-    if (c.grows) EXPECT_GT(now, version) << c.what;
-    else EXPECT_EQ(now, version) << c.what;
-    version = now;
+    form_.ComposeChanges(changed);
+    EXPECT_EQ(!changed.empty(), c.grows) << c.what;
   }
 }
 
@@ -143,9 +146,9 @@ TEST_F(FormTest, VersionChangesWhenThePictureMayChangeAndOnlyThen) {
 
 namespace {
 
-// The picture a backend keeps up to date row band by row band must always be the picture composed
-// afresh, and nothing outside the band it reports may have changed.
-TEST(FormComposeChanges, EqualsAFreshComposeAndChangesOnlyTheBand) {
+// The picture a backend keeps up to date area by area must always be the picture composed afresh,
+// and nothing outside the areas it reports may have changed.
+TEST(FormComposeChanges, EqualsAFreshComposeAndChangesOnlyTheAreas) {
   Form form("GameForm", "Tamblix", 64, 48);
   form.SetBackground(Flat(64, 48, 0x336699));
   auto& ring = form.Add<platform::Shape>("OnePlayerShape");
@@ -163,29 +166,46 @@ TEST(FormComposeChanges, EqualsAFreshComposeAndChangesOnlyTheBand) {
   const PictureRef mask = Flat(9, 7, 0x0000FF);
   std::mt19937 rng(11);
   Canvas fresh;
-  int top = 0, bottom = 0;
-  Canvas last = form.ComposeChanges(top, bottom);
-  for (int step = 0; step < 400; ++step) {
-    switch (rng() % 7) {
+  std::vector<platform::Rect> changed;
+  Canvas last = form.ComposeChanges(changed);
+  std::vector<std::pair<float, float>> sprites;  // where this frame's sprites go
+  for (int step = 0; step < 600; ++step) {
+    switch (rng() % 8) {
       case 0: form.Layer().Clear(); break;
       case 1: ring.Visible = !ring.Visible; break;
       case 2: label.SetCaption(std::to_string(rng() % 12)); break;
       case 3: ring.Top = static_cast<int>(rng() % 40); break;
       case 4: image.SetPicture(rng() % 2 ? sprite : nullptr); break;
+      case 5: {  // a frame of the match: clear, then the sprites, most where they were
+        form.Layer().Clear();
+        for (auto& [x, y] : sprites) {
+          if (rng() % 3 == 0) x += static_cast<float>(static_cast<int>(rng() % 7) - 3);
+          form.Layer().Blit(mask, x, y, platform::RasterOp::SrcAnd);
+          form.Layer().Blit(sprite, x, y, platform::RasterOp::SrcPaint);
+        }
+        break;
+      }
       default: {
         const float x = static_cast<float>(static_cast<int>(rng() % 80) - 10);
         const float y = static_cast<float>(static_cast<int>(rng() % 60) - 10);
         form.Layer().Blit(mask, x, y, platform::RasterOp::SrcAnd);
         form.Layer().Blit(sprite, x, y, platform::RasterOp::SrcPaint);
+        if (sprites.size() < 4) sprites.emplace_back(x, y);
       }
     }
     if (rng() % 3 != 0) continue;
-    const Canvas& now = form.ComposeChanges(top, bottom);
+    const Canvas& now = form.ComposeChanges(changed);
     form.Compose(fresh);
     ASSERT_EQ(now.Pixels, fresh.Pixels) << "step " << step;
     for (int y = 0; y < now.Height; ++y) {
-      if (y >= top && y < bottom) continue;
-      for (int x = 0; x < now.Width; ++x) ASSERT_EQ(now.At(x, y), last.At(x, y)) << "step " << step << " row " << y;
+      for (int x = 0; x < now.Width; ++x) {
+        const bool inside = std::any_of(changed.begin(), changed.end(), [&](const platform::Rect& r) {
+          return x >= r.Left && x < r.Right && y >= r.Top && y < r.Bottom;
+        });
+        if (!inside) {
+          ASSERT_EQ(now.At(x, y), last.At(x, y)) << "step " << step << " at " << x << "," << y;
+        }
+      }
     }
     last = now;
   }
