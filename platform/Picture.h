@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/DataFile.h"
+
 namespace platform {
 
 using Pixel = std::uint32_t;  // 0x00RRGGBB; the top byte is always 0
@@ -21,14 +23,9 @@ struct Picture {
 
 using PictureRef = std::shared_ptr<const Picture>;
 
-// Opens a BMP or JPEG file, the name matched without regard to letter case (see
-// ResolvePathIgnoringCase). A file that is missing, empty, truncated or not a picture of its
-// format raises a DataFile failure naming the path and the reason.
+// Opens a BMP or JPEG file through ReadDataFile (platform/DataFile.h). A file that is missing, no
+// plain file, too large, empty, truncated or not a picture of its format raises a DataFile
+// failure naming the file read and the reason.
 PictureRef LoadPictureFile(const std::string& path);
-
-// The existing file that `path` names when each of its components is compared without regard to
-// ASCII letter case ("Data/Menu.jpg" finds "Data/menu.jpg"). An exact match wins. Returns an
-// empty string when there is none.
-std::string ResolvePathIgnoringCase(const std::string& path);
 
 }  // namespace platform

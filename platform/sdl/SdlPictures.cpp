@@ -40,96 +40,6 @@ bool SameIgnoringAsciiCase(std::string_view a, std::string_view b) {
   return true;
 }
 
-bool Exists(const std::string& path) {
-  struct stat st;
-  return ::stat(path.c_str(), &st) == 0;
-}
-
-// The resolved path, or empty with `error` set to why the lookup stopped: ENOENT when no entry
-// matches, or the errno of a folder that could not be searched.
-std::string Resolve(const std::string& path, int& error) {
-  error = ENOENT;
-  if (path.empty()) return {};
-  if (Exists(path)) {
-    error = 0;
-    return path;
-  }
-
-  std::string result;
-  std::size_t pos = 0;
-  if (path[0] == '/') {
-    result = "/";
-    pos = 1;
-  }
-  while (pos <= path.size()) {
-    std::size_t slash = path.find('/', pos);
-    if (slash == std::string::npos) slash = path.size();
-    const std::string component = path.substr(pos, slash - pos);
-    const bool last = slash == path.size();
-    pos = slash + 1;
-
-    if (component.empty()) {  // "a//b" or a trailing slash
-      if (last) break;
-      continue;
-    }
-    const std::string folder = result.empty() ? std::string(".") : result;
-    const std::string prefix = result.empty() || result.back() == '/' ? result : result + "/";
-
-    std::string found;
-    if (component == "." || component == ".." || Exists(prefix + component)) {
-      found = component;
-    } else {
-      DIR* dir = ::opendir(folder.c_str());
-      if (dir == nullptr) {
-        error = errno;
-        return {};
-      }
-      // Several names can differ only by case; take the smallest so the choice never depends
-      // on the order the folder lists them in.
-      while (const dirent* entry = ::readdir(dir)) {
-        const std::string_view name(entry->d_name);
-        if (SameIgnoringAsciiCase(name, component) && (found.empty() || name < found)) found = name;
-      }
-      ::closedir(dir);
-      if (found.empty()) {
-        // The folder itself may refuse the look-up of what is inside it.
-        if (::access(folder.c_str(), X_OK) != 0) error = errno;
-        return {};
-      }
-    }
-    result = prefix + found;
-    if (last) break;
-  }
-  error = 0;
-  return result;
-}
-
-std::string ErrnoText(int error) { return std::strerror(error); }
-
-std::vector<std::uint8_t> ReadWholeFile(const std::string& shownPath, const std::string& realPath) {
-  const int fd = ::open(realPath.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) Fail(FailureKind::DataFile, shownPath, "cannot be read: " + ErrnoText(errno));
-  std::vector<std::uint8_t> bytes;
-  struct stat st;
-  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
-    bytes.reserve(static_cast<std::size_t>(st.st_size));
-  }
-  std::uint8_t buffer[65536];
-  for (;;) {
-    const ssize_t n = ::read(fd, buffer, sizeof buffer);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      const int error = errno;
-      ::close(fd);
-      Fail(FailureKind::DataFile, shownPath, "cannot be read: " + ErrnoText(error));
-    }
-    if (n == 0) break;
-    bytes.insert(bytes.end(), buffer, buffer + n);
-  }
-  ::close(fd);
-  return bytes;
-}
-
 std::uint32_t U16(const std::vector<std::uint8_t>& b, std::size_t at) {
   return std::uint32_t{b[at]} | std::uint32_t{b[at + 1]} << 8;
 }
@@ -265,23 +175,10 @@ std::string DecoderMessage() {
 
 }  // namespace
 
-std::string ResolvePathIgnoringCase(const std::string& path) {
-  int error = 0;
-  return Resolve(path, error);
-}
-
-PictureRef LoadPictureFile(const std::string& path) {
-  int error = 0;
-  const std::string real = Resolve(path, error);
-  if (real.empty()) {
-    if (error == ENOENT || error == ENOTDIR || error == 0) Fail(FailureKind::DataFile, path, "file not found");
-    Fail(FailureKind::DataFile, path, "cannot be read: " + ErrnoText(error));
-  }
-
-  const std::vector<std::uint8_t> bytes = ReadWholeFile(path, real);
-  if (bytes.empty()) Fail(FailureKind::DataFile, path, "file is empty");
-
-  if (bytes.size() > static_cast<std::size_t>(INT32_MAX)) Fail(FailureKind::DataFile, path, "file is too large for a picture");
+PictureRef LoadPictureFile(const std::string& asked) {
+  const DataFile file = ReadDataFile(asked);
+  const std::string& path = file.Path;  // failures name the file read
+  const std::vector<std::uint8_t>& bytes = file.Bytes;
 
   const Format format = Sniff(bytes);
   if (format == Format::Bmp) CheckBmp(path, bytes);
@@ -303,7 +200,7 @@ PictureRef LoadPictureFile(const std::string& path) {
   auto picture = std::make_shared<Picture>();
   picture->Width = rgb->w;
   picture->Height = rgb->h;
-  picture->Path = path;
+  picture->Path = asked;
   picture->Pixels.resize(static_cast<std::size_t>(rgb->w) * rgb->h);
   if (SDL_MUSTLOCK(rgb.get())) SDL_LockSurface(rgb.get());
   for (int y = 0; y < rgb->h; ++y) {

@@ -276,7 +276,7 @@ void Damage(const fs::path& data, const std::string& name, Harm harm) {
 const DataFault kDataFaults[] = {
     // Start-up: the net, the sprite sets in the order they are loaded, the menu picture.
     {"NetMissing", "Net.bmp", Harm::Missing, "", "file not found"},
-    {"NetIsDirectory", "Net.bmp", Harm::Directory, "", "cannot be read: Is a directory"},
+    {"NetIsDirectory", "Net.bmp", Harm::Directory, "", "is a folder, not a file"},
     {"FirstFrameEmpty", "Char20000T.bmp", Harm::Empty, "", "file is empty"},
     {"FrameTruncated", "bomb0004T.bmp", Harm::Truncated, "", "truncated BMP"},
     {"MaskHeaderCorrupt", "exp0006M.bmp", Harm::CorruptHeader, "", "not a BMP picture"},
@@ -296,7 +296,7 @@ const DataFault kDataFaults[] = {
     {"RightWinsPictureEmpty", "Gwin.jpg", Harm::Empty, TWO_PLAYER_MATCH LAST_LIFE("LeftPlayer", "200"),
      "file is empty"},
     {"DrawPictureIsDirectory", "Nwin.jpg", Harm::Directory,
-     TWO_PLAYER_MATCH BOTH_ON_THE_LEFT LAST_LIFE("LeftPlayer", "157"), "Is a directory"},
+     TWO_PLAYER_MATCH BOTH_ON_THE_LEFT LAST_LIFE("LeftPlayer", "157"), "is a folder, not a file"},
 };
 
 void PrintTo(const DataFault& fault, std::ostream* out) { *out << fault.Name; }
@@ -324,7 +324,13 @@ TEST_F(DataFolderFaults, FileInPlaceOfTheFolder) {
   WriteBytes(Data(), "not a folder\n");
   const Outcome outcome = RunTrace("");
   ExpectCleanEnd(outcome, 1);
-  EXPECT_NE(outcome.Err.find("Data/Net.bmp: file not found"), std::string::npos) << outcome.Err;
+  EXPECT_NE(outcome.Err.find("tamblix: Data: not a folder"), std::string::npos) << outcome.Err;
+}
+
+TEST_F(DataFolderFaults, NoFolderIsNamedAsTheFolder) {
+  const Outcome outcome = RunTrace("");
+  ExpectCleanEnd(outcome, 1);
+  EXPECT_NE(outcome.Err.find("tamblix: Data: folder not found"), std::string::npos) << outcome.Err;
 }
 
 TEST_F(DataFolderFaults, UnreadableFolder) {
@@ -333,7 +339,93 @@ TEST_F(DataFolderFaults, UnreadableFolder) {
   if (::access(Data().c_str(), R_OK | X_OK) == 0) GTEST_SKIP() << "this user reads the folder whatever its mode";
   const Outcome outcome = RunTrace("");
   ExpectCleanEnd(outcome, 1);
-  EXPECT_NE(outcome.Err.find("Data/Net.bmp: cannot be read: Permission denied"), std::string::npos) << outcome.Err;
+  EXPECT_NE(outcome.Err.find("Data: folder cannot be read: Permission denied"), std::string::npos) << outcome.Err;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Hostile data: files that are not files, files that never end or claim to be huge, pictures whose
+// inner fields contradict each other, valid pictures far larger than the game can show. Each ends
+// within seconds, naming the file read and the reason.
+
+
+void MakeFifo(const fs::path& file) {
+  fs::remove(file);
+  ASSERT_EQ(::mkfifo(file.c_str(), 0644), 0) << std::strerror(errno);
+}
+
+void MakeSocket(const fs::path& file) {
+  fs::remove(file);
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  ASSERT_GE(fd, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  ASSERT_LT(file.string().size(), sizeof address.sun_path);
+  std::strcpy(address.sun_path, file.c_str());  // NOLINT: length checked above
+  ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0) << std::strerror(errno);
+  ::close(fd);  // the socket file stays
+}
+
+void LinkTo(const fs::path& file, const char* target) {
+  fs::remove(file);
+  fs::create_symlink(target, file);
+}
+
+void Sparse(const fs::path& file, std::uintmax_t size) {
+  fs::resize_file(file, size);  // the bytes already there, then a hole
+}
+
+struct HostileData {
+  const char* Name;
+  const char* File;    // in Data/
+  void (*Spoil)(const fs::path& file);
+  const char* Script;  // what reaches the file; empty for start-up
+  const char* Reason;
+};
+
+#define ESCAPE_TO_THE_MENU "random 0.25 0.25\nclick 0\ntick 3\nkeydown 27\n"
+
+const HostileData kHostileData[] = {
+    {"NetIsANamedPipe", "Net.bmp", [](const fs::path& f) { MakeFifo(f); }, "", "is a named pipe, not a file"},
+    {"MatchBackgroundIsANamedPipe", "Fback.jpg", [](const fs::path& f) { MakeFifo(f); }, "random 0.25\nclick 0\n",
+     "is a named pipe, not a file"},
+    {"MenuIsASocket", "menu.jpg", [](const fs::path& f) { MakeSocket(f); }, "", "is a socket, not a file"},
+    {"FrameIsADevice", "Char10000T.bmp", [](const fs::path& f) { LinkTo(f, "/dev/zero"); }, "",
+     "is a device, not a file"},
+    {"MaskIsALinkLoop", "Char10001M.bmp", [](const fs::path& f) { LinkTo(f, "Char10001M.bmp"); }, "",
+     "Too many levels of symbolic links"},
+    {"NetOf20GB", "Net.bmp", [](const fs::path& f) { Sparse(f, std::uintmax_t{20} << 30); }, "",
+     "is 21474836480 bytes, more than the 16777216"},
+    {"WinnerPictureOf100GB", "Ewin.jpg", [](const fs::path& f) { Sparse(f, std::uintmax_t{100} << 30); },
+     TWO_PLAYER_MATCH LAST_LIFE("RightPlayer", "400"), "is 107374182400 bytes"},
+};
+
+void PrintTo(const HostileData& fault, std::ostream* out) { *out << fault.Name; }
+
+class HostileDataFolders : public TempFolder, public ::testing::WithParamInterface<HostileData> {};
+
+TEST_P(HostileDataFolders, EndWithinSecondsNamingTheFileAndTheReason) {
+  const HostileData& fault = GetParam();
+  CopyData();
+  fault.Spoil(Data() / fault.File);
+  if (HasFatalFailure()) return;
+  const Outcome outcome = RunTrace(fault.Script, std::chrono::seconds(10));
+  ExpectCleanEnd(outcome, 1);
+  EXPECT_NE(outcome.Err.find("tamblix: Data/" + std::string(fault.File) + ": "), std::string::npos) << outcome.Err;
+  EXPECT_NE(outcome.Err.find(fault.Reason), std::string::npos) << outcome.Err;
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, HostileDataFolders, ::testing::ValuesIn(kHostileData),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+// Two names that differ only in case: the exact one is read; with no exact one the first in byte
+// order ("MENU.JPG" before "menu.jpg"), and a failure names the file that was read.
+TEST_F(HostileDataFolders, TheFileNamedIsTheFileRead) {
+  CopyData();
+  WriteBytes(Data() / "NET.BMP", "broken");
+  WriteBytes(Data() / "MENU.JPG", "broken");
+  const Outcome outcome = RunTrace(ESCAPE_TO_THE_MENU);
+  ExpectCleanEnd(outcome, 1);  // "Net.bmp" and "menu.jpg" at start-up, as asked; "Menu.jpg" after Escape
+  EXPECT_NE(outcome.Err.find("tamblix: Data/MENU.JPG: not a JPEG picture"), std::string::npos) << outcome.Err;
 }
 
 // ---------------------------------------------------------------------------------------------

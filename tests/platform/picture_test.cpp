@@ -246,17 +246,18 @@ TEST_F(PictureFiles, MissingAndUnreadableFilesSayWhy) {
   Write("Data/a.bmp", {'B', 'M'});
   fs::create_directories(Path("Data/folder.bmp"));
   struct Case {
-    std::string name, reason;
+    std::string name, subject, reason;  // the subject: the folder that stopped the look-up, or the file
   } cases[] = {
-      {"Data/missing.bmp", "file not found"},
-      {"NoFolder/a.bmp", "file not found"},
-      {"Data/a.bmp/b.bmp", "file not found"},
-      {"Data/Folder.BMP", "cannot be read: Is a directory"},
+      {"Data/missing.bmp", "Data/missing.bmp", "file not found"},
+      {"NoFolder/a.bmp", "NoFolder", "folder not found"},
+      {"nofolder/sub/a.bmp", "nofolder", "folder not found"},
+      {"Data/a.bmp/b.bmp", "Data/a.bmp", "not a folder"},
+      {"Data/Folder.BMP", "Data/folder.bmp", "is a folder, not a file"},
   };
   for (const Case& c : cases) {
     const platform::Failure f = LoadFailure(Path(c.name));
     EXPECT_EQ(f.Kind(), FailureKind::DataFile);
-    EXPECT_EQ(f.Subject(), Path(c.name));
+    EXPECT_EQ(f.Subject(), Path(c.subject)) << c.name;
     EXPECT_EQ(f.Reason(), c.reason) << c.name;
   }
 }
@@ -272,7 +273,7 @@ TEST_F(PictureFiles, UnreadableFolderAndFileSayWhy) {
   for (const std::string name : {"Locked/A.bmp", "Locked/a.bmp", "Closed/b.bmp", "Closed/B.bmp", "c.bmp", "C.bmp"}) {
     const platform::Failure f = LoadFailure(Path(name));
     EXPECT_EQ(f.Kind(), FailureKind::DataFile);
-    EXPECT_EQ(f.Reason(), "cannot be read: Permission denied") << name;
+    EXPECT_NE(f.Reason().find("cannot be read: Permission denied"), std::string::npos) << name << ": " << f.Reason();
   }
 }
 
