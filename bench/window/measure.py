@@ -1,19 +1,32 @@
-"""The game's figures in a real window under Xvfb: start-up to the first frame, CPU on the menu and in
-a match, peak memory, the timer's evenness; and the same figures of Debian's slimevolley (another
-small SDL arcade game) where it is installed, for comparison. It measures; it asserts nothing.
-Run through bench/measure.sh, from the project root.
+"""The game's figures in a real window under Xvfb, beside Debian's slimevolley (another small SDL
+arcade game) measured in the same run: start-up to the first frame, CPU on the menu (silent and
+with the menu tune), CPU in a match with keys held and the X server's share at the frames a second
+shown, peak memory (silent and with music), and the evenness of Timer1. Each figure is the median
+of --runs runs, printed with its ratio to slimevolley's. It measures; it asserts nothing. Run
+through bench/measure.sh, from the project root.
 
 CPU is the time the kernel counts for the process (all its threads: /proc/PID/task/*/schedstat,
-in nanoseconds) over a window of wall time, as a share of one core. The X server's own CPU over the
-same window is shown beside it: presenting frames costs the server work too.
+in nanoseconds) over a window of wall time, as a share of one core; the X server's own CPU over
+the same window is shown beside it, since presenting frames costs the server work too. Frames a
+second are counted on the X server's side: its DAMAGE extension reports each time the window's
+pixels change after the last report was taken.
+
+Music: the container or CI machine has no sound card, so "with music" runs use SDL's dummy audio
+driver, which pulls the samples at the real rate from the synthesizer and throws them away: the
+synthesis costs what it costs with a sound card. "Silent" runs have no audio driver at all.
 """
 
 import argparse
+import ctypes
+import ctypes.util
 import os
+import re
+import select
 import shutil
 import statistics
 import subprocess
 import sys
+import threading
 import time
 
 sys.dont_write_bytecode = True
@@ -42,17 +55,87 @@ def status_kb(pid, field):
     return None
 
 
-def cpu_share(pid, xvfb_pid, seconds, during=None):
-    """Share of one core used by `pid` and by the X server over `seconds` of wall time; `during`
-    is called now and then meanwhile (to press keys)."""
-    c0, x0, t0 = cpu_seconds(pid), cpu_seconds(xvfb_pid), time.monotonic()
-    end = t0 + seconds
-    while time.monotonic() < end:
-        if during:
-            during(time.monotonic() - t0)
-        time.sleep(min(0.05, max(0.0, end - time.monotonic())))
-    t = time.monotonic() - t0
-    return (cpu_seconds(pid) - c0) / t * 100, (cpu_seconds(xvfb_pid) - x0) / t * 100
+class FrameCounter:
+    """Counts the frames a window shows: a DAMAGE object on it, reporting when its damage becomes
+    non-empty; each report is answered by emptying the damage again, so every present after the
+    last answer counts once. Runs in a thread of its own on a connection of its own."""
+
+    REPORT_NON_EMPTY = 3
+
+    def __init__(self, display, window):
+        self.frames = 0
+        self._stop = False
+        self._ready = threading.Event()
+        self._error = None
+        self._thread = threading.Thread(target=self._run, args=(display, window), daemon=True)
+        self._thread.start()
+        self._ready.wait(5)
+        if self._error:
+            raise X.Failed(self._error)
+
+    def _run(self, display, window):
+        x = ctypes.CDLL(ctypes.util.find_library("X11") or "libX11.so.6")
+        try:
+            d = ctypes.CDLL(ctypes.util.find_library("Xdamage") or "libXdamage.so.1")
+        except OSError:
+            self._error = "libXdamage.so.1 is missing (scripts/install-deps.sh --test installs libxdamage1)"
+            self._ready.set()
+            return
+        x.XOpenDisplay.restype = ctypes.c_void_p
+        x.XOpenDisplay.argtypes = [ctypes.c_char_p]
+        x.XPending.argtypes = [ctypes.c_void_p]
+        x.XNextEvent.argtypes = [ctypes.c_void_p, ctypes.c_void_p]
+        x.XConnectionNumber.argtypes = [ctypes.c_void_p]
+        x.XCloseDisplay.argtypes = [ctypes.c_void_p]
+        x.XFlush.argtypes = [ctypes.c_void_p]
+        d.XDamageQueryExtension.argtypes = [ctypes.c_void_p, ctypes.POINTER(ctypes.c_int), ctypes.POINTER(ctypes.c_int)]
+        d.XDamageCreate.restype = ctypes.c_ulong
+        d.XDamageCreate.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int]
+        d.XDamageSubtract.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_ulong, ctypes.c_ulong]
+        dpy = x.XOpenDisplay(display.encode())
+        event_base, error_base = ctypes.c_int(), ctypes.c_int()
+        if not dpy or not d.XDamageQueryExtension(dpy, ctypes.byref(event_base), ctypes.byref(error_base)):
+            self._error = "the X server has no DAMAGE extension"
+            self._ready.set()
+            return
+        damage = d.XDamageCreate(dpy, window, self.REPORT_NON_EMPTY)
+        d.XDamageSubtract(dpy, damage, 0, 0)
+        x.XFlush(dpy)
+        self._ready.set()
+        event = (ctypes.c_long * 24)()
+        fd = x.XConnectionNumber(dpy)
+        while not self._stop:
+            if not x.XPending(dpy):
+                select.select([fd], [], [], 0.05)
+                continue
+            x.XNextEvent(dpy, event)
+            if ctypes.cast(event, ctypes.POINTER(ctypes.c_int))[0] == event_base.value:  # DamageNotify
+                self.frames += 1
+                d.XDamageSubtract(dpy, damage, 0, 0)
+                x.XFlush(dpy)
+        x.XCloseDisplay(dpy)
+
+    def close(self):
+        self._stop = True
+        self._thread.join(2)
+
+
+def cpu_share(pid, session, window, seconds, during=None):
+    """Share of one core used by `pid` and by the X server over `seconds` of wall time, and the
+    frames a second the window showed meanwhile; `during` is called now and then (to press keys)."""
+    counter = FrameCounter(session.display, window)
+    try:
+        c0, x0, f0, t0 = cpu_seconds(pid), cpu_seconds(session.xvfb.pid), counter.frames, time.monotonic()
+        end = t0 + seconds
+        while time.monotonic() < end:
+            if during:
+                during(time.monotonic() - t0)
+            time.sleep(min(0.05, max(0.0, end - time.monotonic())))
+        t = time.monotonic() - t0
+        return ((cpu_seconds(pid) - c0) / t * 100, (cpu_seconds(session.xvfb.pid) - x0) / t * 100,
+                (counter.frames - f0) / t)
+    finally:
+        counter.close()
 
 
 def first_frame(session, argv, env=None, cwd=X.PROJECT_ROOT, size=None):
@@ -105,99 +188,151 @@ def holding_keys(session):
     return press, release
 
 
-def measure_tamblix(args, out):
-    game_binary = os.path.join(args.build, "tamblix")
-    with X.Session() as session:
-        # Start-up: the first run finds the files on disk cold or warm as they are; the rest warm.
-        times = []
-        for _ in range(args.starts):
-            t, process, _, _ = first_frame(session, [game_binary], size=(640, 480))
-            times.append(t * 1000)
-            end(process)
-        out("tamblix: start-up to the first frame: first run %.0f ms; median of %d runs %.0f ms (min %.0f, max %.0f)"
-            % (times[0], len(times), statistics.median(times), min(times), max(times)))
+def start_ups(session, argv, starts, env=None, cwd=X.PROJECT_ROOT, size=None):
+    times = []
+    for _ in range(starts):
+        t, process, _, _ = first_frame(session, argv, env=env, cwd=cwd, size=size)
+        times.append(t * 1000)
+        end(process)
+    return times
 
-        for label, extra in (("silent (no audio device)", {}), ("with music (SDL's dummy audio device)",
-                                                                 {"SDL_AUDIODRIVER": "dummy"})):
-            if extra and not args.music:
-                continue
+
+def measure_tamblix(args, figures, out):
+    game = os.path.join(args.build, "tamblix")
+    with X.Session() as session:
+        times = start_ups(session, [game], args.starts, size=(640, 480))
+        out("tamblix: start-up to the first frame, %d runs: median %.0f ms (first %.0f, min %.0f, max %.0f)"
+            % (len(times), statistics.median(times), times[0], min(times), max(times)))
+        figures.setdefault("start-up", []).append(statistics.median(times))
+
+        for label, extra in (("silent", {}), ("music", {"SDL_AUDIODRIVER": "dummy"})):
             env = dict(session.env)
             env.pop("SDL_AUDIODRIVER", None)
             env.update(extra)
-            _, process, window, box = first_frame(session, [game_binary], env=env, size=(640, 480))
+            _, process, window, _ = first_frame(session, [game], env=env, size=(640, 480))
             time.sleep(1)  # let start-up settle
-            menu, menu_x = cpu_share(process.pid, session.xvfb.pid, args.seconds)
-            menu_hwm = status_kb(process.pid, "VmHWM")
+            menu, menu_x, _ = cpu_share(process.pid, session, window, args.seconds)
             session.xdotool("mousemove", "--window", str(window), "190", "60", "click", "1")  # item 0: one player
             press, release = holding_keys(session)
             time.sleep(0.5)
-            match, match_x = cpu_share(process.pid, session.xvfb.pid, args.seconds, press)
+            match, match_x, fps = cpu_share(process.pid, session, window, args.seconds, press)
             release()
-            hwm, rss = status_kb(process.pid, "VmHWM"), status_kb(process.pid, "VmRSS")
+            hwm = status_kb(process.pid, "VmHWM")
             end(process)
-            out("tamblix, %s:" % label)
-            out("  idle on the menu over %d s: %.2f %% of one core (X server %.2f %%)" % (args.seconds, menu, menu_x))
-            out("  one-player match over %d s, keys held: %.2f %% of one core (X server %.2f %%)"
-                % (args.seconds, match, match_x))
-            out("  peak memory (VmHWM): %.1f MB on the menu, %.1f MB after the match (VmRSS then %.1f MB)"
-                % (menu_hwm / 1024, hwm / 1024, rss / 1024))
+            out("tamblix, %s: menu %.2f %% (X %.2f %%); match %.2f %% (X %.2f %%) at %.0f frames/s; VmHWM %.1f MB"
+                % (label, menu, menu_x, match, match_x, fps, hwm / 1024))
+            figures.setdefault("menu " + label, []).append(menu)
+            figures.setdefault("match " + label, []).append(match)
+            figures.setdefault("match X " + label, []).append(match_x)
+            figures.setdefault("fps " + label, []).append(fps)
+            figures.setdefault("memory " + label, []).append(hwm / 1024)
 
         timer_bench = os.path.join(args.build, "tamblix-timer-bench")
         if os.path.exists(timer_bench):
             done = subprocess.run([timer_bench, str(args.seconds)], cwd=X.PROJECT_ROOT, env=session.env,
                                   capture_output=True, text=True, timeout=4 * args.seconds + 30)
-            out("tamblix-timer-bench (Timer1 in the real window; %d s on the menu, then %d s in a match):"
-                % (args.seconds, args.seconds))
             for line in (done.stdout + done.stderr).splitlines():
-                out("  " + line)
+                out("  timer: " + line)
+                found = re.search(r"^match +ticks \d+ +mean ([\d.]+) ms .* p1 ([\d.]+) .* p99 ([\d.]+) .*"
+                                  r"drift over [\d.]+ s: ([-+\d.]+) ms", line)
+                if found:
+                    for key, value in zip(("timer mean", "timer p1", "timer p99", "timer drift"), found.groups()):
+                        figures.setdefault(key, []).append(float(value))
         else:
             out("tamblix-timer-bench: not built (%s)" % timer_bench)
 
 
-def measure_slimevolley(args, out):
+def measure_slimevolley(args, figures, out):
     binary = shutil.which("slimevolley") or "/usr/games/slimevolley"
     if not os.path.exists(binary):
-        out("slimevolley: not installed (apt-get install slimevolley), no comparison")
-        return
+        out("slimevolley: not installed (scripts/install-deps.sh --test installs it), no comparison")
+        return False
     with X.Session() as session:
         env = dict(session.env)
+        env.pop("SDL_AUDIODRIVER", None)
         home = os.path.join(session.tmp, "home")  # its settings file goes here, not in the user's home
         os.makedirs(home)
         env["HOME"] = home
         argv = [binary]
         if shutil.which("unshare") and os.geteuid() == 0:
             argv = ["unshare", "-n", binary]  # no network: it is a network game too
-        times = []
-        for _ in range(args.starts):
-            t, process, _, _ = first_frame(session, argv, env=env, cwd=home)
-            times.append(t * 1000)
-            end(process)
-        out("slimevolley: start-up to the first frame: first run %.0f ms; median of %d runs %.0f ms (min %.0f, max %.0f)"
-            % (times[0], len(times), statistics.median(times), min(times), max(times)))
+        times = start_ups(session, argv, args.starts, env=env, cwd=home)
+        out("slimevolley: start-up to the first frame, %d runs: median %.0f ms (first %.0f, min %.0f, max %.0f)"
+            % (len(times), statistics.median(times), times[0], min(times), max(times)))
+        figures.setdefault("start-up", []).append(statistics.median(times))
         _, process, window, _ = first_frame(session, argv, env=env, cwd=home)
         time.sleep(1)
-        menu, menu_x = cpu_share(process.pid, session.xvfb.pid, args.seconds)
+        menu, menu_x, _ = cpu_share(process.pid, session, window, args.seconds)
         session.xdotool("key", "--window", str(window), "Return")  # Play...
         time.sleep(0.3)
         session.xdotool("key", "--window", str(window), "Return")  # Start game: two local players
         press, release = holding_keys(session)
         time.sleep(0.5)
-        play, play_x = cpu_share(process.pid, session.xvfb.pid, args.seconds, press)
+        play, play_x, fps = cpu_share(process.pid, session, window, args.seconds, press)
         release()
         hwm = status_kb(process.pid, "VmHWM")
         end(process)
-        out("slimevolley (%s):" % " ".join(argv))
-        out("  idle on its menu over %d s: %.2f %% of one core (X server %.2f %%)" % (args.seconds, menu, menu_x))
-        out("  in play over %d s, keys held: %.2f %% of one core (X server %.2f %%)" % (args.seconds, play, play_x))
-        out("  peak memory (VmHWM): %.1f MB" % (hwm / 1024))
+        out("slimevolley (%s): menu %.2f %% (X %.2f %%); play %.2f %% (X %.2f %%) at %.0f frames/s; VmHWM %.1f MB"
+            % (" ".join(argv), menu, menu_x, play, play_x, fps, hwm / 1024))
+        figures.setdefault("menu", []).append(menu)
+        figures.setdefault("match", []).append(play)
+        figures.setdefault("match X", []).append(play_x)
+        figures.setdefault("fps", []).append(fps)
+        figures.setdefault("memory", []).append(hwm / 1024)
+    return True
+
+
+def table(ours, theirs, runs):
+    """The figures as a table: ours silent, ours with music, slimevolley's, and the ratios."""
+    def med(d, key):
+        values = d.get(key)
+        return statistics.median(values) if values else None
+
+    def cell(value, fmt):
+        return "–" if value is None else fmt % value
+
+    def ratio(a, b):
+        return "–" if a is None or b is None or b == 0 else "%.2f" % (a / b)
+
+    rows = []
+
+    def row(name, fmt, silent, music, other):
+        rows.append((name, cell(silent, fmt), cell(music, fmt), cell(other, fmt), ratio(silent, other),
+                     ratio(music, other)))
+
+    row("CPU idle on the menu, % of one core", "%.2f", med(ours, "menu silent"), med(ours, "menu music"),
+        med(theirs, "menu"))
+    row("CPU in a match with keys held, % of one core", "%.2f", med(ours, "match silent"), med(ours, "match music"),
+        med(theirs, "match"))
+    row("  the X server meanwhile, % of one core", "%.2f", med(ours, "match X silent"), med(ours, "match X music"),
+        med(theirs, "match X"))
+    row("  frames a second shown", "%.0f", med(ours, "fps silent"), med(ours, "fps music"), med(theirs, "fps"))
+    per_frame = {}
+    for key, d, suffix in (("silent", ours, " silent"), ("music", ours, " music"), ("other", theirs, "")):
+        cpu, fps = med(d, "match" + suffix), med(d, "fps" + suffix)
+        per_frame[key] = cpu * 10 / fps if cpu is not None and fps else None  # ms of CPU per frame
+    row("  CPU per frame shown, ms", "%.3f", per_frame["silent"], per_frame["music"], per_frame["other"])
+    row("peak memory (VmHWM), MB", "%.1f", med(ours, "memory silent"), med(ours, "memory music"),
+        med(theirs, "memory"))
+    row("start-up to the first frame, median of the runs' medians, ms", "%.0f", med(ours, "start-up"), None,
+        med(theirs, "start-up"))
+    lines = ["", "Medians of %d run%s (Tamblix silent | with music | slimevolley | ratio silent | ratio with music):"
+             % (runs, "" if runs == 1 else "s")]
+    width = max(len(r[0]) for r in rows)
+    for r in rows:
+        lines.append("  %-*s  %8s  %8s  %8s  %6s  %6s" % (width, *r))
+    if ours.get("timer mean"):
+        lines.append("  Timer1 in a match: mean %.4f ms, p1 %.3f ms, p99 %.3f ms, drift %+.3f ms (medians)"
+                     % tuple(med(ours, k) for k in ("timer mean", "timer p1", "timer p99", "timer drift")))
+    return lines
 
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("--build", default="build", help="the build folder holding tamblix (default: build)")
-    parser.add_argument("--seconds", type=int, default=10, help="length of each CPU and timer window (default 10)")
-    parser.add_argument("--starts", type=int, default=10, help="start-ups to time (default 10)")
-    parser.add_argument("--no-music", dest="music", action="store_false", help="skip the runs with music")
+    parser.add_argument("--seconds", type=int, default=8, help="length of each CPU and timer window (default 8)")
+    parser.add_argument("--starts", type=int, default=10, help="start-ups to time in each run (default 10)")
+    parser.add_argument("--runs", type=int, default=3, help="runs whose medians are shown (default 3)")
     parser.add_argument("--no-slimevolley", dest="slimevolley", action="store_false", help="skip the comparison")
     args = parser.parse_args()
     X.need_tools("Xvfb", "xdotool")
@@ -205,11 +340,19 @@ def main():
     def out(line):
         print(line, flush=True)
 
-    out("machine: %s, %d cores; %s" % (os.uname().machine, os.cpu_count(),
-                                       subprocess.run(["uname", "-r"], capture_output=True, text=True).stdout.strip()))
-    measure_tamblix(args, out)
-    if args.slimevolley:
-        measure_slimevolley(args, out)
+    load = os.getloadavg()
+    out("machine: %s, %d cores, load average %.1f %.1f %.1f; %s"
+        % (os.uname().machine, os.cpu_count(), *load,
+           subprocess.run(["uname", "-r"], capture_output=True, text=True).stdout.strip()))
+    ours, theirs = {}, {}
+    for run in range(args.runs):
+        out("-- run %d of %d" % (run + 1, args.runs))
+        measure_tamblix(args, ours, out)
+        if args.slimevolley:
+            args.slimevolley = measure_slimevolley(args, theirs, out)
+    for line in table(ours, theirs, args.runs):
+        out(line)
+    out("load average at the end: %.1f %.1f %.1f" % os.getloadavg())
     return 0
 
 
