@@ -7,7 +7,9 @@
 #    headers (platform/*.h), never ui/, a backend or the runner;
 #  - ui/ includes no backend and not the runner: it reaches the platform through its interface;
 #  - platform/ includes nothing of game/, ui/ or runner/, and its interface and core include no
-#    backend; the headless backend includes nothing of the SDL one.
+#    backend; the headless backend includes nothing of the SDL one;
+#  - the runner includes no SDL backend, the game (app/) neither the runner nor the tools, and the
+#    data generator (tools/) only the layout table (ui/Layout.h) of the program.
 # Prints each offending line as file:line: the include, and why; exits 1 when there is one.
 #   scripts/check-seams.sh
 set -euo pipefail
@@ -26,9 +28,9 @@ includes() {
 }
 
 # Reports the includes of files under `scope` (a regex on the path) whose target matches
-# `forbidden` (a regex), unless the file matches `allowed`.
+# `forbidden` (a regex) and not `excepted`, unless the file matches `allowed`.
 forbid() {
-  local scope=$1 allowed=$2 forbidden=$3 reason=$4
+  local scope=$1 allowed=$2 forbidden=$3 reason=$4 excepted=${5:-}
   local file line target
   local chosen=()
   for file in "${files[@]}"; do
@@ -38,7 +40,7 @@ forbid() {
   done
   ((${#chosen[@]})) || return 0
   while IFS=: read -r file line target; do
-    if [[ $target =~ $forbidden ]]; then
+    if [[ $target =~ $forbidden && ! ( -n $excepted && $target =~ $excepted ) ]]; then
       echo "$file:$line: includes $target: $reason" >&2
       status=1
     fi
@@ -58,6 +60,9 @@ forbid '^platform/([^/]*|core/[^/]*)$' '' '^platform/(sdl|headless)/' \
   "the platform's interface and core are shared by both backends and include neither"
 forbid '^platform/headless/' '' '^platform/sdl/' "the headless backend stands apart from the SDL one"
 forbid '^runner/' '' '^(app|platform/sdl)/' "the runner is headless"
+forbid '^app/' '' '^(runner|tools)/' "the game does not carry the runner or the tools"
+forbid '^tools/' '' '^(app|game|ui|runner|platform)/' \
+  "the data generator shares the layout table (ui/Layout.h) and nothing else of the program" '^ui/Layout\.h$'
 
 if ((status == 0)); then
   echo "seams: ${#files[@]} files, every include where it belongs"
