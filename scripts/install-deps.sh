@@ -18,8 +18,8 @@ else
 fi
 if [[ "${1:-}" == "--test" ]]; then
   # xfonts-base: the core X fonts that SDL's own message box asks the tests' X server for; git: the
-  # seam check lists the sources through it.
-  packages+=(git libgtest-dev libbenchmark-dev xvfb xauth xfonts-base xdotool x11-utils imagemagick python3 clang libclang-rt-14-dev valgrind
+  # seam check lists the sources through it; clang-format: scripts/check-format.sh.
+  packages+=(git libgtest-dev libbenchmark-dev xvfb xauth xfonts-base xdotool x11-utils imagemagick python3 clang libclang-rt-14-dev valgrind clang-format
     slimevolley libxdamage1)  # bench/measure.sh: the peer game measured beside this one, and its frame counter
 fi
 

@@ -61,6 +61,7 @@ TEST_P(ContactTable, ResolvesOneCheck) {
   EXPECT_EQ(Snapshot(), want);  // the player's own position and speed among the rest
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Cases, ContactTable,
     ::testing::Values(
@@ -83,6 +84,7 @@ INSTANTIATE_TEST_SUITE_P(
         ContactCase{.Name = "SameCentre", .Touching = T, .BY = 400, .BVX = 1.0f, .BVY = 2.0f, .WantTouching = F},
         ContactCase{.Name = "FarApart", .PX = 100, .Touching = T, .BVX = 1.0f, .BVY = 2.0f, .WantTouching = F}),
     [](const auto& info) { return std::string(info.param.Name); });
+// clang-format on
 
 // The serve's rally on the spot: up to 178, back down to touching distance, then a contact whose
 // impulse exceeds the cap, which the next move uses before the cap applies.

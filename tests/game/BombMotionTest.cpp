@@ -77,6 +77,7 @@ TEST_P(StepBombTable, MovesOneTick) {
 
 // The net rows keep the bomb on the floor at rest vertically (Y 410, VY 0: no gravity there), so
 // that only the horizontal rules act; VX is given before this tick's drag of 0.5.
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Cases, StepBombTable,
     ::testing::Values(
@@ -119,6 +120,7 @@ INSTANTIATE_TEST_SUITE_P(
             .WantVX = 24.0f, .WantVY = 32.0f},
         StepCase{.Name = "CapAfterAHardHitMovesFirst", .Y = 300, .VY = -50.0f, .WantY = 250, .WantVY = -40.0f}),
     [](const auto& info) { return std::string(info.param.Name); });
+// clang-format on
 
 TEST_F(BombTest, WorkedNetExampleCrossesThenBouncesBack) {
   Place(300, 410, 20.5f, 0.0f);

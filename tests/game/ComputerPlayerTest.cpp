@@ -63,6 +63,7 @@ TEST_P(ComputerPlayerTable, SteersTheLeftPlayer) {
 }
 
 // The left player stands at (200, 400); the reach is 80 and the aimed window 140.
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Cases, ComputerPlayerTable,
     ::testing::Values(
@@ -91,6 +92,7 @@ INSTANTIATE_TEST_SUITE_P(
         AiCase{.Name = "OutOfReachKeepsTheCount", .BombX = 300, .BombVY = 20.0f, .IdleBefore = 60, .WantVX = 15.0f},
         AiCase{.Name = "AimedJumpBeforeTheRandomOne", .BombY = 300, .IdleBefore = 60, .WantJump = true, .WantIdle = 0}),
     [](const auto& info) { return std::string(info.param.Name); });
+// clang-format on
 
 }  // namespace
 }  // namespace gametest

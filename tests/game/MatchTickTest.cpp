@@ -67,6 +67,7 @@ TEST_P(CheckExplosionTable, TakesTheLivesOnTheBombsSide) {
   EXPECT_EQ(Snapshot(), want);  // position and speed of the bomb among the rest
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Cases, CheckExplosionTable,
     ::testing::Values(
@@ -94,6 +95,7 @@ INSTANTIATE_TEST_SUITE_P(
         ExplosionCase{.Name = "TimeOutWithThirdHitUsesHeight", .RallyTime = 10.04, .BombY = 175,
             .WantExplosion = true}),
     [](const auto& info) { return std::string(info.param.Name); });
+// clang-format on
 
 // A match in play: past any explosion phase, the bomb about to serve over the right player.
 class TickTest : public GameTest {

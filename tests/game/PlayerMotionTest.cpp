@@ -90,6 +90,7 @@ TEST_P(StepPlayerTable, MovesOneTick) {
   EXPECT_EQ(StateOf(p), want);  // VX among the rest: walls and net never change it
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Cases, StepPlayerTable,
     ::testing::Values(
@@ -128,6 +129,7 @@ INSTANTIATE_TEST_SUITE_P(
         StepCase{.Name = "LandsJustLeftOfTheNet", .X = 300, .Y = 390, .VY = 10.0f, .Landed = F, .WantX = 265,
             .WantY = 400, .WantVY = 0.0f, .WantLanded = T}),
     [](const auto& info) { return std::string(info.param.Name); });
+// clang-format on
 
 TEST(StepPlayerTest, PositionOutOfSixteenBitsIsAnOverflow) {
   Actor p = Player(100, 32760, 0.0f, 8.0f, False16);
