@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
+#include <stdexcept>
 
 namespace datagen {
 
@@ -332,9 +334,14 @@ SpriteFrame ExplosionFrame(int frame) {
   return d.ToSprite();
 }
 
+void DrawIcon(cairo_t* cr, int size) {
+  const double k = size / 32.0;
+  DrawBomb(cr, 14.5 * k, 18.5 * k, 0.33 * k, 38.0, 0, std::max(1.0, 1.3 * k));
+}
+
 std::vector<std::uint32_t> IconPixels() {
   Drawing d(32, 32);
-  DrawBomb(d.Cr(), 14.5, 18.5, 0.33, 38.0, 0, 1.3);
+  DrawIcon(d.Cr(), 32);
   const SpriteFrame sprite = d.ToSprite();
   std::vector<std::uint32_t> out(32 * 32, 0);
   for (int y = 0; y < 32; ++y) {
@@ -343,6 +350,19 @@ std::vector<std::uint32_t> IconPixels() {
     }
   }
   return out;
+}
+
+void WriteDesktopIcons(const std::string& folder, std::ostream& log) {
+  std::filesystem::create_directories(folder);
+  for (int size : kDesktopIconSizes) {
+    Drawing d(size, size);
+    DrawIcon(d.Cr(), size);
+    const std::string path = folder + "/tamblix-" + std::to_string(size) + ".png";
+    if (cairo_surface_write_to_png(d.Surface(), path.c_str()) != CAIRO_STATUS_SUCCESS) {
+      throw std::runtime_error(path + ": cannot be written as PNG");
+    }
+    log << path << "\n";
+  }
 }
 
 std::string IconSource() {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,14 @@ SpriteFrame BombFrame(int frame);
 // Frame k of the explosion: a white flash, the fireball, fire turning to smoke, and smoke
 // drifting away.
 SpriteFrame ExplosionFrame(int frame);
+
+// The icon at `size` x `size` pixels: the same drawing at every size, scaled.
+void DrawIcon(cairo_t* cr, int size);
+
+// The desktop's icons (the hicolor theme's sizes), drawn with their soft edges and written as
+// FOLDER/tamblix-SIZE.png.
+constexpr int kDesktopIconSizes[] = {16, 32, 48, 64, 128, 256};
+void WriteDesktopIcons(const std::string& folder, std::ostream& log);
 
 // The 32 x 32 window icon: 0xFFRRGGBB where the bomb covers a pixel, 0 where it is transparent.
 std::vector<std::uint32_t> IconPixels();

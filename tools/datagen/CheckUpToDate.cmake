@@ -1,4 +1,4 @@
-# Regenerates Data/ and the icon into OUT and compares them byte for byte with the committed
+# Regenerates Data/, the window icon and the desktop's icons into OUT and compares them byte for byte with the committed
 # files under SOURCE. Run by CTest as datagen.data_up_to_date.
 file(REMOVE_RECURSE ${OUT})
 execute_process(COMMAND ${GENERATOR} ${OUT}/Data RESULT_VARIABLE status OUTPUT_QUIET)
@@ -8,6 +8,10 @@ endif()
 execute_process(COMMAND ${GENERATOR} --icon ${OUT}/GameIcon.inc RESULT_VARIABLE status OUTPUT_QUIET)
 if(NOT status EQUAL 0)
   message(FATAL_ERROR "tamblix-datagen --icon failed (${status})")
+endif()
+execute_process(COMMAND ${GENERATOR} --desktop-icons ${OUT}/icons RESULT_VARIABLE status OUTPUT_QUIET)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "tamblix-datagen --desktop-icons failed (${status})")
 endif()
 
 file(GLOB fresh RELATIVE ${OUT}/Data ${OUT}/Data/*)
@@ -24,9 +28,17 @@ execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${OUT}/GameIcon.inc ${
 if(NOT differs EQUAL 0)
   list(APPEND stale "ui/GameIcon.inc")
 endif()
+file(GLOB fresh RELATIVE ${OUT}/icons ${OUT}/icons/*)
+foreach(name ${fresh})
+  execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${OUT}/icons/${name} ${SOURCE}/desktop/icons/${name}
+                  RESULT_VARIABLE differs)
+  if(NOT differs EQUAL 0)
+    list(APPEND stale "desktop/icons/${name}")
+  endif()
+endforeach()
 if(stale)
   list(JOIN stale "\n  " listed)
   message(FATAL_ERROR "not what the generator draws now:\n  ${listed}\n"
                       "regenerate with: cmake --build build --target regenerate-data")
 endif()
-message(STATUS "Data/ and ui/GameIcon.inc are up to date")
+message(STATUS "Data/, ui/GameIcon.inc and desktop/icons/ are up to date")

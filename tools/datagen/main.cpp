@@ -2,6 +2,7 @@
 //
 //   tamblix-datagen Data                      all 66 pictures and tunes into Data/
 //   tamblix-datagen --icon ui/GameIcon.inc    the window icon as C++ source
+//   tamblix-datagen --desktop-icons desktop/icons   the desktop's icons, 16 to 256 pixels, as PNG files
 //   tamblix-datagen --preview Data OUT        mock-ups of the screens from Data/ as PNG files in OUT/
 //
 // The same sources always give the same files: nothing depends on the clock or on chance.
@@ -19,6 +20,7 @@ namespace {
 int Usage() {
   std::cerr << "usage: tamblix-datagen FOLDER\n"
                "       tamblix-datagen --icon FILE\n"
+               "       tamblix-datagen --desktop-icons FOLDER\n"
                "       tamblix-datagen --preview DATA-FOLDER OUT-FOLDER\n";
   return 2;
 }
@@ -39,6 +41,8 @@ int main(int argc, char** argv) {
     } else if (argc == 3 && std::string(argv[1]) == "--icon") {
       WriteText(argv[2], datagen::IconSource());
       std::cout << argv[2] << "\n";
+    } else if (argc == 3 && std::string(argv[1]) == "--desktop-icons") {
+      datagen::WriteDesktopIcons(argv[2], std::cout);
     } else if (argc == 4 && std::string(argv[1]) == "--preview") {
       datagen::WritePreviews(argv[2], argv[3], std::cout);
     } else {
