@@ -5,6 +5,7 @@
 #include <iostream>
 #include <istream>
 #include <ostream>
+#include <string_view>
 
 #include "platform/Failure.h"
 #include "runner/Runner.h"
@@ -12,8 +13,24 @@
 
 int main(int argc, char** argv) {
   const runner::ClosedStreams closed = runner::HoldClosedStandardStreams();
+  if (argc == 2 && std::string_view(argv[1]) == "--help") {
+    std::cout << "usage: tamblix-trace [SCRIPT]\n"
+                 "Runs the game headless from a script (the file SCRIPT, or standard input) and prints a line\n"
+                 "for each event: a tick line per timer tick, background, music, winner, about, exit.\n"
+                 "Run it from the folder that holds Data/. Commands, one a line (# starts a comment):\n"
+                 "  random V1 V2 ...       queue values in [0,1) for the game's random numbers\n"
+                 "  click N | move N       a click or a pointer move on the menu's image N\n"
+                 "  keydown CODE | keyup CODE   a key by its virtual-key code\n"
+                 "  tick [N]               N timer ticks (default 1)\n"
+                 "  set NAME VALUE         set a variable of the match (LeftPlayer.X, RallyTime, ...)\n"
+                 "  ui                     print which parts of the window show\n"
+                 "  shot FILE              write the window's picture to FILE (.bmp or .png)\n"
+                 "Exit status: 0 done, 1 damaged data, 2 bad script line, 3 no random value queued,\n"
+                 "4 arithmetic overflow. More: man tamblix-trace, docs/runner.md.\n";
+    return 0;
+  }
   if (argc > 2) {
-    std::cerr << "usage: tamblix-trace [SCRIPT]\n";
+    std::cerr << "usage: tamblix-trace [SCRIPT]   (tamblix-trace --help tells more)\n";
     return 2;
   }
   try {

@@ -1,0 +1,37 @@
+# Installing like a desktop game, and the Debian package made from the same rules.
+#   cmake --install build                        under /usr/local (or --prefix DIR)
+#   cmake --build build --target package         build/tamblix_<version>_<arch>.deb, for /usr
+# The game finds its Data/ in <prefix>/share/tamblix, relative to the program (platform/GameFolder.h).
+set(TAMBLIX_DESKTOP_ID io.github.tamblix.Tamblix)
+
+install(TARGETS tamblix tamblix-trace RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/Data DESTINATION ${CMAKE_INSTALL_DATADIR}/tamblix)
+install(FILES ${PROJECT_SOURCE_DIR}/desktop/${TAMBLIX_DESKTOP_ID}.desktop
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+install(FILES ${PROJECT_SOURCE_DIR}/desktop/${TAMBLIX_DESKTOP_ID}.metainfo.xml
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+foreach(size 16 32 48 64 128 256)
+  install(FILES ${PROJECT_SOURCE_DIR}/desktop/icons/tamblix-${size}.png
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps RENAME tamblix.png)
+endforeach()
+install(FILES ${PROJECT_SOURCE_DIR}/docs/man/tamblix.6 ${PROJECT_SOURCE_DIR}/docs/man/tamblix-trace.6
+        DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
+
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME tamblix)
+set(CPACK_PACKAGE_VENDOR "The Tamblix developers")
+set(CPACK_PACKAGE_CONTACT "The Tamblix developers")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "two-player arcade game: keep a bouncing bomb in play over the net")
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
+    "Two players stand on either side of a net and keep a bouncing bomb in play by walking and
+jumping into it; whoever stands on its side of the net when it explodes loses a life. Play
+against the computer or two at one keyboard, in a fixed 640 x 480 window, with MIDI music.
+Includes tamblix-trace, the scripted headless runner of the game.")
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION games)
+set(CPACK_STRIP_FILES ON)
+# The libraries come from the binaries (dpkg-shlibdeps, of dpkg-dev); the data the game opens at run
+# time by name does not: the captions' font (through fontconfig) and a General MIDI soundfont.
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-liberation2, timgm6mb-soundfont | sf2-soundfont-gm")
+include(CPack)
