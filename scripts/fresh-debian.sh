@@ -3,6 +3,7 @@
 # claims are proven this way (CI runs the test command and the play command in it).
 #   scripts/fresh-debian.sh scripts/test.sh
 #   scripts/fresh-debian.sh bash                 a shell in it, to look around
+#   scripts/fresh-debian.sh --share DIR CMD      with this machine's folder DIR as /mnt/share in it
 #
 # The system is debootstrap's minbase variant of bookworm, made once from the package mirror of this
 # machine's own apt sources and cached as a tarball in /var/cache/tamblix-fresh-debian; every run
@@ -21,11 +22,16 @@ project=$(cd "$(dirname "$0")/.." && pwd)
 suite=bookworm
 cache=${TAMBLIX_FRESH_CACHE:-/var/cache/tamblix-fresh-debian}
 
-if [[ $# -eq 0 ]]; then
-  echo "usage: scripts/fresh-debian.sh COMMAND [ARGUMENT...]   (run from a checkout; COMMAND runs in its clone)" >&2
+if [[ $(id -u) -ne 0 ]]; then exec sudo --preserve-env=CI,DISPLAY,TERM,TAMBLIX_FRESH_KEEP,TAMBLIX_FRESH_CACHE "$0" "$@"; fi
+share=""
+if [[ ${1:-} == --share && $# -ge 2 ]]; then
+  share=$(cd "$2" && pwd)
+  shift 2
+fi
+if [[ $# -eq 0 || $1 == -* ]]; then
+  echo "usage: scripts/fresh-debian.sh [--share DIR] COMMAND [ARGUMENT...]   (COMMAND runs in a clone of this checkout)" >&2
   exit 2
 fi
-if [[ $(id -u) -ne 0 ]]; then exec sudo --preserve-env=CI,DISPLAY,TERM,TAMBLIX_FRESH_KEEP,TAMBLIX_FRESH_CACHE "$0" "$@"; fi
 
 # --- The package mirror: the first Debian source of this machine's apt lists that serves the suite,
 # with the other suites it serves (updates, security) beside it.
@@ -129,7 +135,7 @@ done
 status=0
 unshare --mount --propagation private --pid --fork --kill-child bash -c '
   set -e
-  root=$1; shift
+  root=$1 share=$2; shift 2
   mount -t proc proc "$root/proc"
   mount --rbind /sys "$root/sys"
   mount --rbind /dev "$root/dev"
@@ -137,6 +143,7 @@ unshare --mount --propagation private --pid --fork --kill-child bash -c '
   [[ -d /tmp/.X11-unix ]] || install -d -m 1777 /tmp/.X11-unix
   install -d -m 1777 "$root/tmp/.X11-unix"
   mount --bind /tmp/.X11-unix "$root/tmp/.X11-unix"
+  if [[ -n $share ]]; then mkdir -p "$root/mnt/share" && mount --bind "$share" "$root/mnt/share"; fi
   exec chroot "$root" /usr/bin/env -i "$@"
-' fresh-debian "$root" "${environment[@]}" /bin/bash -c 'cd /root/tamblix && exec "$@"' fresh-debian "$@" || status=$?
+' fresh-debian "$root" "$share" "${environment[@]}" /bin/bash -c 'cd /root/tamblix && exec "$@"' fresh-debian "$@" || status=$?
 exit $status

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages Tamblix needs that are not there yet. Safe to run again.
-#   scripts/install-deps.sh          what building and playing need
+#   scripts/install-deps.sh          what building, playing and packaging (dpkg-shlibdeps) need
 #   scripts/install-deps.sh --test   also what the tests, benchmarks and window tests need
 #   scripts/install-deps.sh --fresh  only what scripts/fresh-debian.sh and the window check of .ci/run
 #                                    need on the machine itself (the rest is installed in the fresh system)
@@ -10,7 +10,7 @@ if [[ "${1:-}" == "--fresh" ]]; then
   packages=(debootstrap git xvfb xauth xdotool python3 libx11-6)
 else
   packages=(
-    g++ make cmake pkg-config
+    g++ make cmake pkg-config dpkg-dev
     libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev libfontconfig-dev
     fonts-liberation2 timgm6mb-soundfont
     libcairo2-dev
@@ -18,9 +18,13 @@ else
 fi
 if [[ "${1:-}" == "--test" ]]; then
   # xfonts-base: the core X fonts that SDL's own message box asks the tests' X server for; git: the
-  # seam check lists the sources through it; clang-format: scripts/check-format.sh.
-  packages+=(git libgtest-dev libbenchmark-dev xvfb xauth xfonts-base xdotool x11-utils imagemagick python3 clang libclang-rt-14-dev valgrind clang-format
-    slimevolley libxdamage1)  # bench/measure.sh: the peer game measured beside this one, and its frame counter
+  # seam check lists the sources through it; clang-format: scripts/check-format.sh; desktop-file-utils,
+  # appstream: the validators of the desktop entry and the metainfo.
+  packages+=(
+    git clang-format desktop-file-utils appstream libgtest-dev libbenchmark-dev
+    xvfb xauth xfonts-base xdotool x11-utils imagemagick python3 clang libclang-rt-14-dev valgrind
+    slimevolley libxdamage1  # bench/measure.sh: the peer game measured beside this one, and its frame counter
+  )
 fi
 
 missing=()
