@@ -15,6 +15,7 @@ int main(int argc, char** argv) {
   const runner::ClosedStreams closed = runner::HoldClosedStandardStreams();
   if (argc == 2 && std::string_view(argv[1]) == "--help") {
     std::cout << "usage: tamblix-trace [SCRIPT]\n"
+                 "  --help                 show this help and exit\n"
                  "Runs the game headless from a script (the file SCRIPT, or standard input) and prints a line\n"
                  "for each event: a tick line per timer tick, background, music, winner, about, exit.\n"
                  "Run it from the folder that holds Data/. Commands, one a line (# starts a comment):\n"
