@@ -99,6 +99,7 @@ fi
 flock -u 9
 
 # --- A fresh copy of it, set up to reach the same mirror, with the clone inside.
+made=$SECONDS ran=$SECONDS done=$SECONDS
 root=$(mktemp -d /var/tmp/tamblix-fresh.XXXXXX)
 remove_copy() {
   # The mounts live in the namespace of the run and end with it; never delete through one that
@@ -110,6 +111,7 @@ remove_copy() {
   else
     rm -rf --one-file-system "$root"
   fi
+  echo "fresh-debian: $((SECONDS - made)) s in all, of which $((ran - made)) s setting up, $((done - ran)) s running the command"
 }
 trap remove_copy EXIT
 trap 'exit 130' INT
@@ -121,6 +123,8 @@ tar -C "$root" --numeric-owner -xzf "$tarball"
 # How this machine reaches its mirror (a proxy, no expiry check of a snapshot's Release files).
 apt-config dump | grep -E '^Acquire::((https?|ftp)::Proxy|Check-Valid-Until|Check-Date) ' \
   >"$root/etc/apt/apt.conf.d/00fresh-debian-mirror" || true
+# A throw-away system: dpkg need not wait for each file to reach the disk.
+echo force-unsafe-io >"$root/etc/dpkg/dpkg.cfg.d/fresh-debian-unsafe-io"
 cp /etc/resolv.conf "$root/etc/resolv.conf"
 cp /etc/hosts "$root/etc/hosts"
 git clone --quiet --no-hardlinks "$project" "$root/root/tamblix"
@@ -132,6 +136,7 @@ for name in CI DISPLAY TERM; do
 done
 
 # --- The run, in mount and PID namespaces of its own.
+ran=$SECONDS
 status=0
 unshare --mount --propagation private --pid --fork --kill-child bash -c '
   set -e
@@ -146,4 +151,5 @@ unshare --mount --propagation private --pid --fork --kill-child bash -c '
   if [[ -n $share ]]; then mkdir -p "$root/mnt/share" && mount --bind "$share" "$root/mnt/share"; fi
   exec chroot "$root" /usr/bin/env -i "$@"
 ' fresh-debian "$root" "$share" "${environment[@]}" /bin/bash -c 'cd /root/tamblix && exec "$@"' fresh-debian "$@" || status=$?
+done=$SECONDS
 exit $status

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages Tamblix needs that are not there yet. Safe to run again.
-#   scripts/install-deps.sh          what building, playing and packaging (dpkg-shlibdeps) need
+#   scripts/install-deps.sh          what building, playing and packaging need (the package's
+#                                    dependencies are found by dpkg-shlibdeps and file)
 #   scripts/install-deps.sh --test   also what the tests, benchmarks and window tests need
 #   scripts/install-deps.sh --fresh  only what scripts/fresh-debian.sh and the window check of .ci/run
 #                                    need on the machine itself (the rest is installed in the fresh system)
@@ -10,7 +11,7 @@ if [[ "${1:-}" == "--fresh" ]]; then
   packages=(debootstrap git xvfb xauth xdotool python3 libx11-6)
 else
   packages=(
-    g++ make cmake pkg-config dpkg-dev
+    g++ make cmake pkg-config dpkg-dev file
     libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev libfontconfig-dev
     fonts-liberation2 timgm6mb-soundfont
     libcairo2-dev

@@ -7,6 +7,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh --test
 scripts/check-seams.sh
+echo "== packages and seams: $SECONDS s"
 jobs=$(nproc)
 started=$SECONDS
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAMBLIX_TESTS=ON -DTAMBLIX_BENCH=ON >/dev/null
