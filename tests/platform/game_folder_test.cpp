@@ -24,14 +24,19 @@ struct Case {
 TEST(GameFolder, LooksInTheInstalledShareFolderTheCurrentFolderThenBesideTheProgram) {
   const Case cases[] = {
       {"a build, started from the project root", {"project"}, "project/build", "project", "project"},
-      {"a build, started from elsewhere: the project root above it", {"project"}, "project/build", "home",
-       "project"},
+      {"a build, started from elsewhere: the project root above it", {"project"}, "project/build", "home", "project"},
       {"a program that has Data/ in its own folder", {"game"}, "game", "home", "game"},
-      {"the current folder wins over beside the program (a test's copy of Data/)", {"project", "copy"},
-       "project/build", "copy", "copy"},
+      {"the current folder wins over beside the program (a test's copy of Data/)",
+       {"project", "copy"},
+       "project/build",
+       "copy",
+       "copy"},
       {"installed: the share folder", {"usr/share/tamblix"}, "usr/bin", "home", "usr/share/tamblix"},
-      {"installed: a Data/ in the home folder is not the game's", {"usr/share/tamblix", "home"}, "usr/bin",
-       "home", "usr/share/tamblix"},
+      {"installed: a Data/ in the home folder is not the game's",
+       {"usr/share/tamblix", "home"},
+       "usr/bin",
+       "home",
+       "usr/share/tamblix"},
       {"the program's folder unknown", {"home"}, "", "home", "home"},
       {"nowhere", {}, "project/build", "home", ""},
   };
@@ -41,8 +46,8 @@ TEST(GameFolder, LooksInTheInstalledShareFolderTheCurrentFolderThenBesideTheProg
     fs::remove_all(tree);
     for (const char* folder : {"project/build", "usr/bin", "home", "game"}) fs::create_directories(tree / folder);
     for (const std::string& folder : c.dataFolders) fs::create_directories(tree / folder / "Data");
-    const fs::path found = platform::FindGameFolder(c.program.empty() ? fs::path() : tree / c.program,
-                                                    tree / c.current, "../share/tamblix");
+    const fs::path found = platform::FindGameFolder(c.program.empty() ? fs::path() : tree / c.program, tree / c.current,
+                                                    "../share/tamblix");
     EXPECT_EQ(found, c.expected.empty() ? fs::path() : tree / c.expected);
   }
   fs::remove_all(tree);
