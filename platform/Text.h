@@ -30,6 +30,11 @@ std::shared_ptr<const TextBitmap> RenderText(const FontSpec& font, const std::st
 // The font file fontconfig gives for the font ("Times New Roman" bold italic -> LiberationSerif-BoldItalic.ttf).
 std::string FontFileFor(const FontSpec& font);
 
+// Sets up the font lookup and the renderer ahead of the first caption (together some
+// milliseconds of start-up), so a backend can do it in a thread of its own while it waits for the
+// display. A failure here is left for the first caption to report.
+void PrepareText();
+
 // Pixel size of a point size at 96 pixels per inch.
 int PixelsForPoints(double points);
 

@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "platform/Failure.h"
+#include "platform/Text.h"
 #include "platform/TickPacer.h"
 #include "platform/sdl/SdlErrorReport.h"
 #include "platform/sdl/SdlGamepads.h"
@@ -430,6 +431,12 @@ SdlApplication::SdlApplication() : impl_(std::make_unique<Impl>()) {
   // it closes its connections, which is where a late BadWindow is read.
   if (previousXErrorHandler == nullptr) previousXErrorHandler = XSetErrorHandler(FilterXError);
 
+  // The game reads keys by their position and never text, so the input method need not read the
+  // locale's table of compose sequences (thousands of lines) at start-up; a table the user names
+  // is still read.
+  setenv("XCOMPOSEFILE", "/dev/null", 0);
+  // The fonts are set up meanwhile: the display takes longer to open than they do.
+  std::jthread fonts(PrepareText);
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
     const std::string why = SdlError();
     SDL_Quit();

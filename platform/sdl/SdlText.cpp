@@ -122,6 +122,13 @@ TTF_Font* OpenFont(TextState& state, const FontSpec& font, const FontFile& file,
 
 }  // namespace
 
+void PrepareText() {
+  TextState& state = State();
+  std::lock_guard<std::mutex> guard(state.Lock);
+  if (!state.FcUp && FcInit()) state.FcUp = true;
+  if (!state.TtfUp && TTF_Init() == 0) state.TtfUp = true;
+}
+
 int PixelsForPoints(double points) {
   const double pixels = points * 96.0 / 72.0;
   if (!(pixels > 0)) return 0;  // NaN too
