@@ -483,7 +483,21 @@ void SdlApplication::EndProgram() { impl_->Ending = true; }
 
 int SdlApplication::Run(Form& mainForm) {
   Impl& app = *impl_;
-  if (mainForm.OnLoad) mainForm.OnLoad();
+  {
+    // The captions of the first picture are rendered while the form loads its data; what the
+    // load changes of them is rendered when the picture is composed.
+    std::vector<std::pair<FontSpec, std::string>> captions;
+    for (const auto& widget : mainForm.Widgets())
+      if (const auto* label = dynamic_cast<const Label*>(widget.get()); label != nullptr && label->Visible)
+        captions.emplace_back(label->Font, label->Caption());
+    std::jthread render([captions = std::move(captions)] {
+      try {
+        for (const auto& [font, caption] : captions) RenderText(font, caption);
+      } catch (...) {  // the failure is raised again, in the loop, when the caption is painted
+      }
+    });
+    if (mainForm.OnLoad) mainForm.OnLoad();
+  }
   if (app.Ending) return 0;
 
   std::unique_ptr<ShownWindow> main =
