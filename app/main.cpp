@@ -11,6 +11,7 @@
 #include "platform/GameFolder.h"
 #include "platform/sdl/SdlApplication.h"
 #include "ui/GameForm.h"
+#include "ui/Language.h"
 
 int main(int argc, char** argv) {
   const app::ParsedOptions parsed = app::ParseOptions(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc));
@@ -27,10 +28,11 @@ int main(int argc, char** argv) {
     std::cout << app::VersionText();
     return 0;
   }
-  // Still to be carried out here as the window and the language learn them: options.Scale and
-  // options.FullScreen (the window), options.Language (the captions), options.Music and
-  // options.Volume (the music player), options.ReplayFile and options.Speed (the replays).
+  // Still to be carried out here as the window learns them: options.Scale and options.FullScreen
+  // (the window), options.Music and options.Volume (the music player), options.ReplayFile and
+  // options.Speed (the replays).
   try {
+    ui::SetLanguage(options.Language.value_or("ru"));  // before any window is made
     platform::EnterGameFolder();  // Data/ beside the program or in its share folder, from any folder
     platform::SdlApplication application;
     try {

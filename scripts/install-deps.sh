@@ -15,6 +15,7 @@ else
     libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev libfontconfig-dev
     fonts-liberation2 timgm6mb-soundfont
     libcairo2-dev
+    gettext
   )
 fi
 if [[ "${1:-}" == "--test" ]]; then

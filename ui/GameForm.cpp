@@ -6,6 +6,7 @@
 #include "ui/Controls.h"
 #include "ui/FormAbout.h"
 #include "ui/GameIcon.h"
+#include "ui/Language.h"
 #include "ui/Layout.h"
 #include "ui/PadControls.h"
 #include "ui/SpriteSets.h"
@@ -41,7 +42,8 @@ GameForm::GameForm(platform::Services& services) : services_(services), form_("G
   }
 
   const auto caption = [&](const char* name, std::size_t item, const std::string& text) {
-    return &AddLabel(form_, name, items[item].Caption, text, items[item].CaptionColour, items[item].CaptionFont, false);
+    return &AddLabel(form_, name, items[item].Caption, Translated(text), items[item].CaptionColour,
+                     items[item].CaptionFont, false);
   };
   OnePlayerLabel = caption("OnePlayerLabel", 0, "ОДИН ИГРОК");
   TwoPlayerLabel = caption("TwoPlayerLabel", 1, "ДВА ИГРОКА");

@@ -2,10 +2,12 @@
 
 #include "game/MatchState.h"
 #include "ui/Controls.h"
+#include "ui/Language.h"
 
 namespace ui {
 
-WinForm::WinForm(platform::Timer& gameTimer) : form_("WinForm", "Победитель", 546, 213), gameTimer_(gameTimer) {
+WinForm::WinForm(platform::Timer& gameTimer)
+    : form_("WinForm", Translated("Победитель"), 546, 213), gameTimer_(gameTimer) {
   form_.Borderless = true;
   form_.BackColour = {0, 0, 0};
 
@@ -14,11 +16,11 @@ WinForm::WinForm(platform::Timer& gameTimer) : form_("WinForm", "Победит�
   WinImage = &Place<platform::ImageWidget>(form_, "WinImage", 33, 24, 169, 178);
   WinImage->AutoSize = true;
 
-  WinLabel = &AddLabel(form_, "WinLabel", 243, 84, 259, 58, "ПОБЕДИТЕЛЬ", {255, 255, 0}, TimesFont(26.25, true, true),
-                       false);
+  WinLabel = &AddLabel(form_, "WinLabel", 243, 84, 259, 58, Translated("ПОБЕДИТЕЛЬ"), {255, 255, 0},
+                       TimesFont(26.25, true, true), false);
 
   WinButtonOK = &Place<platform::Button>(form_, "WinButtonOK", 240, 147, 244, 37);
-  WinButtonOK->Caption = "OK";
+  WinButtonOK->Caption = Translated("OK");
   WinButtonOK->BackColour = {128, 128, 128};
   WinButtonOK->Font = TimesFont(12, true, false);
   WinButtonOK->Default = true;

@@ -6,7 +6,11 @@
 #include <filesystem>
 #include <set>
 
+#include "game/MatchState.h"
+#include "platform/headless/HeadlessServices.h"
 #include "tests/data/DataFiles.h"
+#include "ui/GameForm.h"
+#include "ui/Language.h"
 #include "ui/Layout.h"
 
 namespace datatest {
@@ -140,6 +144,53 @@ TEST(DataFolder, MenuCaptionsAndHoverRingsStandOut) {
     }
     EXPECT_GE(good, samples * 95 / 100) << "ring at " << ring.CentreX() << ", " << ring.CentreY();
   }
+}
+
+// The menu as the game composes it, in each of its languages: each caption's letters (what the
+// caption adds to the picture) lie inside its label, clear of the label's right edge where they
+// would be cut off, and on art they stand out against.
+TEST(DataFolder, MenuCaptionsFitAndStayReadableInEveryLanguage) {
+  for (const char* language : {"ru", "en"}) {
+    SCOPED_TRACE(language);
+    ui::SetLanguage(language, {TAMBLIX_BUILD_LOCALE});
+    platform::HeadlessServices services;
+    game::ClearGameState();
+    ui::GameForm game(services);
+    game.Load();
+    game.OnePlayerShape->Visible = false;  // only the captions differ between the two pictures
+    const auto picture = [&game] {
+      platform::Canvas canvas;
+      game.Window().Compose(canvas);
+      Picture out;
+      out.Width = canvas.Width;
+      out.Height = canvas.Height;
+      out.Pixels.assign(canvas.Pixels.begin(), canvas.Pixels.end());
+      return out;
+    };
+    const Picture with = picture();
+    const platform::Label* labels[4] = {game.OnePlayerLabel, game.TwoPlayerLabel, game.AboutLabel, game.ExitLabel};
+    for (const platform::Label* label : labels) const_cast<platform::Label*>(label)->Visible = false;
+    const Picture without = picture();
+    for (int i = 0; i < 4; ++i) {
+      const platform::Label& label = *labels[i];
+      SCOPED_TRACE(label.Caption());
+      int left = 640, right = -1, top = 480, bottom = -1;
+      // The rows of the label and some above and below it (the other labels lie farther away).
+      for (int y = std::max(0, label.Top - 12); y < std::min(480, label.Top + label.Height + 12); ++y) {
+        for (int x = 0; x < 640; ++x) {
+          if (with.At(x, y) == without.At(x, y)) continue;
+          EXPECT_TRUE(x >= label.Left && x < label.Left + label.Width && y >= label.Top && y < label.Top + label.Height)
+              << "ink outside the label at " << x << ", " << y;
+          left = std::min(left, x), right = std::max(right, x), top = std::min(top, y), bottom = std::max(bottom, y);
+        }
+      }
+      ASSERT_GE(right, left);
+      EXPECT_LE(right, label.Left + label.Width - 4) << "cut off at the label's right edge";
+      const ui::layout::Rgb colour = ui::layout::MenuItems[static_cast<std::size_t>(i)].CaptionColour;
+      EXPECT_GE(ReadableShare(without, left, top, right - left + 1, bottom - top + 1, colour.Pixel(), 3.0), 0.97);
+    }
+  }
+  ui::SetLanguage("ru", {});
 }
 
 TEST(DataFolder, HeadsUpNumbersStayReadableOnThePlayfield) {

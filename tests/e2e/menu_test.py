@@ -1,7 +1,8 @@
 """The menu in the real window: it shows centred with the ring of item 0, the ring follows the
 pointer over the hot spots and stays when the pointer leaves them, the about box opens centred
-over the menu and closes with Enter and with Escape leaving the menu as it was, and item 3 ends
-the game with status 0.
+over the menu and closes with Enter and with Escape leaving the menu as it was, the arrow keys
+move the ring round the items, item 3 ends the game with status 0, and with --lang en the
+captions are English on the same art.
 
     python3 tests/e2e/menu_test.py build/tamblix        (from the project root)
 """
@@ -100,6 +101,36 @@ def about_box_closes_with_escape():
     about_box("Escape")
 
 
+def ring_follows_the_arrow_keys():
+    game = Menu.game
+    for key, item in (("Down", 3), ("Down", 0), ("Up", 3), ("Up", 2)):
+        game.key(key)
+        X.wait_until("the ring of item %d after %s" % (item, key), lambda: shown_ring(game.shot()) == item, 3)
+
+
+def english_captions():
+    """The same menu but for the caption boxes, where English letters stand instead (and the rings,
+    which follow wherever the pointer was left)."""
+    game = Menu.session.start(BINARY, args=("--lang", "en"))
+    game.wait_shown()
+    image = game.shot()
+    russian = Menu.start_image
+    captions = [(x - 2, y, w + 12, h) for x, y, w, h in X.CAPTION_BOXES]
+
+    def in_captions(x, y):
+        return any(cx <= x < cx + cw and cy <= y < cy + ch for cx, cy, cw, ch in captions + list(X.RING_BOXES))
+
+    outside = [(x, y) for y in range(0, 480, 2) for x in range(0, 640, 2)
+               if not in_captions(x, y) and image.pixel(x, y) != russian.pixel(x, y)]
+    X.check(not outside, "%d pixels differ outside the captions, such as %s" % (len(outside), outside[:3]))
+    for box in captions:
+        X.check(image.crop(box).rgb != russian.crop(box).rgb, "the caption at %s did not change" % (box,))
+    X.check(image.count(X.YELLOW, X.EXIT_CAPTION) > 100, "no yellow exit caption")
+    game.key("Escape")
+    game.click(*centre(X.HOT_SPOTS[3]))
+    X.check(game.wait_exit(3) == 0, "exit status not 0; stderr:\n" + game.stderr())
+
+
 def item_3_ends_the_game():
     game = Menu.game
     game.click(*centre(X.HOT_SPOTS[3]))
@@ -112,7 +143,8 @@ def main():
     with X.Session() as session:
         Menu.session = session
         return X.run([starts_on_the_menu, ring_follows_the_pointer, about_box_closes_with_enter,
-                      about_box_closes_with_escape, item_3_ends_the_game], deadline=45)
+                      about_box_closes_with_escape, ring_follows_the_arrow_keys, item_3_ends_the_game,
+                      english_captions], deadline=60)
 
 
 if __name__ == "__main__":

@@ -35,6 +35,7 @@ DARK_GREY = (64, 64, 64)        # the about box's background
 HOT_SPOTS = [(150, 21, 79, 79), (153, 102, 79, 79), (156, 180, 79, 79), (159, 267, 79, 79)]
 RING_BOXES = [(153, 24, 73, 76), (156, 102, 73, 76), (159, 180, 73, 76), (162, 267, 73, 76)]
 EXIT_CAPTION = (246, 309, 196, 37)
+CAPTION_BOXES = [(234, 63, 196, 37), (234, 135, 196, 37), (234, 216, 196, 37), EXIT_CAPTION]  # the menu's labels
 # The heads-up labels of a match, with room for two digits (the label grows with its text).
 HUD_BOXES = {"left lives": ((39, 12, 40, 36), LIGHT_YELLOW),
              "countdown": ((285, 27, 40, 36), RED),
@@ -473,12 +474,12 @@ class Session:
             raise Failed("xdotool %s failed: %s" % (" ".join(args), done.stderr.decode(errors="replace")))
         return done.stdout.decode()
 
-    def start(self, binary, cwd=PROJECT_ROOT, extra_env=None):
+    def start(self, binary, cwd=PROJECT_ROOT, extra_env=None, args=()):
         env = dict(self.env)
         env.update(extra_env or {})
         out = tempfile.NamedTemporaryFile(dir=self.tmp, prefix="stdout-", delete=False)
         err = tempfile.NamedTemporaryFile(dir=self.tmp, prefix="stderr-", delete=False)
-        process = subprocess.Popen([binary], cwd=cwd, env=env, stdin=subprocess.DEVNULL, stdout=out, stderr=err,
+        process = subprocess.Popen([binary, *args], cwd=cwd, env=env, stdin=subprocess.DEVNULL, stdout=out, stderr=err,
                                    preexec_fn=_die_with_parent)
         game = Game(self, process, out, err)
         self.games.append(game)
