@@ -32,10 +32,10 @@ int main(int argc, char** argv) {
   // (the window), options.Music and options.Volume (the music player), options.ReplayFile and
   // options.Speed (the replays).
   try {
-    ui::SetLanguage(options.Language.value_or("ru"));  // before any window is made
     platform::EnterGameFolder();  // Data/ beside the program or in its share folder, from any folder
     platform::SdlApplication application;
     try {
+      ui::SetLanguage(options.Language.value_or("ru"));  // before the game's windows are made
       ui::GameForm gameForm(application);
       return application.Run(gameForm.Window());
     } catch (...) {

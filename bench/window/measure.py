@@ -241,6 +241,16 @@ def measure_tamblix(args, figures, out):
         else:
             out("tamblix-timer-bench: not built (%s)" % timer_bench)
 
+        pad_bench = os.path.join(args.build, "tamblix-pad-bench")
+        if os.path.exists(pad_bench):
+            env = dict(session.env)
+            env.pop("SDL_AUDIODRIVER", None)  # silent, as the idle figure above
+            done = subprocess.run([pad_bench, str(args.seconds)], cwd=X.PROJECT_ROOT, env=env,
+                                  capture_output=True, text=True, timeout=4 * args.seconds + 30)
+            out("tamblix-pad-bench (the menu idle in the real window, without and with a virtual pad):")
+            for line in (done.stdout + done.stderr).splitlines():
+                out("  " + line)
+
 
 def measure_slimevolley(args, figures, out):
     binary = shutil.which("slimevolley") or "/usr/games/slimevolley"

@@ -13,7 +13,7 @@ namespace {
 constexpr int kStickPress = 16000;
 constexpr int kStickRelease = 8000;
 
-constexpr int kReadWhilePlugged = 10;  // ms: the match's tick, so no press waits for a second tick
+constexpr int kReadWhilePlugged = 25;  // ms: the menu and the dialogs (a match reads them at every tick)
 constexpr int kReadForPlugging = 250;  // ms
 
 int Index(PadButton button) { return static_cast<int>(button); }

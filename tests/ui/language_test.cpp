@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <regex>
 #include <set>
 #include <string>
 #include <vector>
@@ -63,10 +62,11 @@ std::set<std::string> MessageIds(const std::string& path) {
   std::ifstream in(path);
   EXPECT_TRUE(in) << path;
   std::set<std::string> ids;
-  const std::regex id("^msgid \"(.+)\"$");
-  std::smatch match;
-  for (std::string line; std::getline(in, line);)
-    if (std::regex_match(line, match, id)) ids.insert(match[1]);
+  const std::string start = "msgid \"";
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind(start, 0) == 0 && line.size() > start.size() + 1 && line.back() == '"')
+      ids.insert(line.substr(start.size(), line.size() - start.size() - 1));
+  }
   return ids;
 }
 
