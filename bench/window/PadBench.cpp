@@ -59,12 +59,15 @@ int main(int argc, char** argv) {
     platform::SdlApplication application;
     ui::GameForm gameForm(application);
     // The first phase starts once start-up has settled.
-    SDL_AddTimer(1000, [](Uint32, void* data) -> Uint32 {
-      auto& p = *static_cast<Phases*>(data);
-      p.Cpu[0] = CpuSeconds();
-      SDL_AddTimer(p.Seconds * 1000, NextPhase, data);
-      return 0;
-    }, &phases);
+    SDL_AddTimer(
+        1000,
+        [](Uint32, void* data) -> Uint32 {
+          auto& p = *static_cast<Phases*>(data);
+          p.Cpu[0] = CpuSeconds();
+          SDL_AddTimer(p.Seconds * 1000, NextPhase, data);
+          return 0;
+        },
+        &phases);
     application.Run(gameForm.Window());
   } catch (const platform::Failure& failure) {
     return platform::ReportFailure(failure);

@@ -119,12 +119,8 @@ void SdlGamepads::StickAxis(Pad& pad, int axis, int value) {
 bool SdlGamepads::Translate(const SDL_Event& event, std::vector<PadEvent>& out) {
   out.clear();
   switch (event.type) {
-    case SDL_CONTROLLERDEVICEADDED:
-      Plugged(event.cdevice.which);
-      return true;
-    case SDL_CONTROLLERDEVICEREMOVED:
-      Unplugged(event.cdevice.which, out);
-      return true;
+    case SDL_CONTROLLERDEVICEADDED: Plugged(event.cdevice.which); return true;
+    case SDL_CONTROLLERDEVICEREMOVED: Unplugged(event.cdevice.which, out); return true;
     case SDL_CONTROLLERBUTTONDOWN:
     case SDL_CONTROLLERBUTTONUP: {
       Pad* pad = Find(event.cbutton.which);
@@ -153,10 +149,8 @@ bool SdlGamepads::Translate(const SDL_Event& event, std::vector<PadEvent>& out) 
     case SDL_JOYBUTTONUP:
     case SDL_JOYDEVICEADDED:
     case SDL_JOYDEVICEREMOVED:
-    case SDL_JOYBATTERYUPDATED:
-      return true;  // the game controller events above say all the game needs
-    default:
-      return false;
+    case SDL_JOYBATTERYUPDATED: return true;  // the game controller events above say all the game needs
+    default: return false;
   }
 }
 

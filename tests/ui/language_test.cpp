@@ -74,11 +74,21 @@ TEST_F(Language, EveryWindowSpeaksEnglish) {
   ui::SetLanguage("en", kBuildLocale);
   const std::vector<std::string> texts = EveryWindowsTexts();
   for (const std::string& text : texts) EXPECT_FALSE(HasCyrillic(text)) << "untranslated: " << text;
-  const std::vector<std::string> expected{
-      "Tamblix", "ONE PLAYER", "TWO PLAYERS", "ABOUT", "EXIT",
-      "Winner", "WINNER", "OK",
-      "Form1", "ORVENDALE Developer Group", "Tamblix V1.00", "Programming, graphics, music, design and idea:",
-      "Code, pictures and tunes: the Tamblix team", "All drawn and composed for this game", "OK"};
+  const std::vector<std::string> expected{"Tamblix",
+                                          "ONE PLAYER",
+                                          "TWO PLAYERS",
+                                          "ABOUT",
+                                          "EXIT",
+                                          "Winner",
+                                          "WINNER",
+                                          "OK",
+                                          "Form1",
+                                          "ORVENDALE Developer Group",
+                                          "Tamblix V1.00",
+                                          "Programming, graphics, music, design and idea:",
+                                          "Code, pictures and tunes: the Tamblix team",
+                                          "All drawn and composed for this game",
+                                          "OK"};
   EXPECT_EQ(texts, expected);
 }
 
@@ -158,7 +168,8 @@ TEST_F(Language, DamagedCataloguesAreRefused) {
       {"a later revision", [](auto& b) { Put32(b, 4, 2u << 16); }, "revision 2 is not known"},
       {"too many texts", [](auto& b) { Put32(b, 8, 0x10000000); }, "it claims 268435456 texts"},
       {"table past the end", [](auto& b) { Put32(b, 12, 0xFFFFFFF0); }, "its string table runs past the end"},
-      {"string past the end", [](auto& b) { Put32(b, Get32(b, 12) + 8 + 4, 0xFFFFFFF0); }, "string 1 runs past the end"},
+      {"string past the end", [](auto& b) { Put32(b, Get32(b, 12) + 8 + 4, 0xFFFFFFF0); },
+       "string 1 runs past the end"},
       {"not UTF-8",
        [](auto& b) {
          const std::string text(b.begin(), b.end());
@@ -175,8 +186,9 @@ TEST_F(Language, DamagedCataloguesAreRefused) {
     EXPECT_EQ(failure.rfind("en.mo: not a usable message catalogue: ", 0), 0u) << c.What << ": " << failure;
     EXPECT_NE(failure.find(c.Reason), std::string::npos) << c.What << ": " << failure;
   }
-  EXPECT_NE(FailureOf([] { ui::ReadMessageCatalogue("po"); }).find("po: not a usable message catalogue: not a regular file"),
-            std::string::npos);
+  EXPECT_NE(
+      FailureOf([] { ui::ReadMessageCatalogue("po"); }).find("po: not a usable message catalogue: not a regular file"),
+      std::string::npos);
 }
 
 }  // namespace

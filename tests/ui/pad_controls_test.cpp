@@ -51,12 +51,12 @@ TEST_F(PadControlsTest, EachPadSteersThePlayerOfItsMode) {
     bool LeftJumps, RightJumps;
   };
   const Case cases[] = {
-      {0, 0, PadButton::Left, 0, -15, false, false},  {0, 0, PadButton::Right, 0, 15, false, false},
-      {0, 0, PadButton::South, 0, 0, false, true},    {0, 1, PadButton::Right, 0, 15, false, false},
-      {1, 0, PadButton::Left, -15, 0, false, false},  {1, 0, PadButton::Right, 15, 0, false, false},
-      {1, 0, PadButton::South, 0, 0, true, false},    {1, 1, PadButton::Left, 0, -15, false, false},
-      {1, 1, PadButton::South, 0, 0, false, true},    {1, 2, PadButton::Right, 0, 0, false, false},
-      {1, 0, PadButton::Up, 0, 0, false, false},      {1, 1, PadButton::Down, 0, 0, false, false},
+      {0, 0, PadButton::Left, 0, -15, false, false}, {0, 0, PadButton::Right, 0, 15, false, false},
+      {0, 0, PadButton::South, 0, 0, false, true},   {0, 1, PadButton::Right, 0, 15, false, false},
+      {1, 0, PadButton::Left, -15, 0, false, false}, {1, 0, PadButton::Right, 15, 0, false, false},
+      {1, 0, PadButton::South, 0, 0, true, false},   {1, 1, PadButton::Left, 0, -15, false, false},
+      {1, 1, PadButton::South, 0, 0, false, true},   {1, 2, PadButton::Right, 0, 0, false, false},
+      {1, 0, PadButton::Up, 0, 0, false, false},     {1, 1, PadButton::Down, 0, 0, false, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE("mode " + std::to_string(c.Mode) + " pad " + std::to_string(c.Pad) + " button " +
@@ -117,7 +117,7 @@ TEST_F(PadControlsTest, PadsAndKeysMoveTheRingAndChoose) {
   form_.KeyUp(38, 0);
   EXPECT_EQ(Ring(), 3);
   EXPECT_EQ(game::RightPlayer.VY, -30.0f);  // the up arrow is the right player's jump on the menu too
-  form_.ControlImageMouseMove(1);  // the mouse and the keys move the same ring
+  form_.ControlImageMouseMove(1);           // the mouse and the keys move the same ring
   form_.KeyDown(40, 0);
   EXPECT_EQ(Ring(), 2);
 
@@ -156,9 +156,8 @@ TEST(DialogPads, SouthStartAndBackPressTheButton) {
     bool Down;
     bool Closes;
   };
-  const Case cases[] = {{PadButton::South, true, true},  {PadButton::Start, true, true},
-                        {PadButton::Back, true, true},   {PadButton::South, false, false},
-                        {PadButton::Left, true, false},  {PadButton::Up, true, false}};
+  const Case cases[] = {{PadButton::South, true, true},   {PadButton::Start, true, true}, {PadButton::Back, true, true},
+                        {PadButton::South, false, false}, {PadButton::Left, true, false}, {PadButton::Up, true, false}};
   for (const Case& c : cases) {
     platform::Form dialog("Dialog", "Dialog", 100, 100);
     auto& ok = dialog.Add<platform::Button>("OK");
