@@ -4,7 +4,6 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -15,6 +14,7 @@
 #include "platform/Failure.h"
 #include "platform/Form.h"
 #include "platform/sdl/SdlApplication.h"
+#include "tests/platform/LoopWatchdog.h"
 
 namespace {
 
@@ -80,18 +80,7 @@ class SdlApplicationLoop : public ::testing::Test {
     setenv("SDL_VIDEODRIVER", "dummy", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     app_ = std::make_unique<SdlApplication>();
-    // A loop that does not end by itself (a dialog that never closes) is ended from SDL's timer
-    // thread, so the test fails instead of hanging.
-    watchdog_ = SDL_AddTimer(
-        5000,
-        [](Uint32, void* self) -> Uint32 {
-          static_cast<SdlApplicationLoop*>(self)->watchdogFired_ = true;
-          SDL_Event quit{};
-          quit.type = SDL_QUIT;
-          SDL_PushEvent(&quit);
-          return 0;
-        },
-        this);
+    watchdog_ = std::make_unique<LoopWatchdog>();
     form_.Timer1.Interval = 10;
     // Each step runs in a tick of its own, once every event queued by the step before has been
     // handled: the last event a step queues is a key that only marks the end of its events.
@@ -125,8 +114,8 @@ class SdlApplicationLoop : public ::testing::Test {
     }
   }
   void TearDown() override {
-    SDL_RemoveTimer(watchdog_);
-    EXPECT_FALSE(watchdogFired_) << "the loop had to be ended from outside";
+    EXPECT_FALSE(watchdog_->Fired()) << "the loop had to be ended from outside";
+    watchdog_.reset();
     app_.reset();
   }
 
@@ -135,8 +124,7 @@ class SdlApplicationLoop : public ::testing::Test {
   int Run() { return app_->Run(form_); }
 
   std::unique_ptr<SdlApplication> app_;
-  SDL_TimerID watchdog_ = 0;
-  std::atomic<bool> watchdogFired_{false};
+  std::unique_ptr<LoopWatchdog> watchdog_;
   Form form_{"GameForm", "Tamblix", 640, 480};
   std::vector<std::function<void()>> steps_;  // one per tick
   std::size_t step_ = 0;

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cstdlib>
 #include <functional>
 #include <string>
@@ -13,6 +12,7 @@
 
 #include "platform/Form.h"
 #include "platform/sdl/SdlApplication.h"
+#include "tests/platform/LoopWatchdog.h"
 
 namespace {
 
@@ -28,16 +28,7 @@ class SdlGamepadsTest : public ::testing::Test {
     // The dummy driver's window never has the keyboard focus, which SDL asks of pad events.
     setenv("SDL_JOYSTICK_ALLOW_BACKGROUND_EVENTS", "1", 1);
     app_ = std::make_unique<platform::SdlApplication>();
-    watchdog_ = SDL_AddTimer(
-        5000,
-        [](Uint32, void* self) -> Uint32 {
-          static_cast<SdlGamepadsTest*>(self)->watchdogFired_ = true;
-          SDL_Event quit{};
-          quit.type = SDL_QUIT;
-          SDL_PushEvent(&quit);
-          return 0;
-        },
-        this);
+    watchdog_ = std::make_unique<LoopWatchdog>();
     form_.Timer1.Interval = 10;
     form_.Timer1.OnTimer = [this] {
       if (step_ < steps_.size()) {
@@ -53,8 +44,8 @@ class SdlGamepadsTest : public ::testing::Test {
     };
   }
   void TearDown() override {
-    SDL_RemoveTimer(watchdog_);
-    EXPECT_FALSE(watchdogFired_) << "the loop had to be ended from outside";
+    EXPECT_FALSE(watchdog_->Fired()) << "the loop had to be ended from outside";
+    watchdog_.reset();
     for (int index : attached_) SDL_JoystickDetachVirtual(index);
     app_.reset();
   }
@@ -86,8 +77,7 @@ class SdlGamepadsTest : public ::testing::Test {
   }
 
   std::unique_ptr<platform::SdlApplication> app_;
-  SDL_TimerID watchdog_ = 0;
-  std::atomic<bool> watchdogFired_{false};
+  std::unique_ptr<LoopWatchdog> watchdog_;
   platform::Form form_{"GameForm", "Tamblix", 640, 480};
   std::vector<std::function<void()>> steps_;
   std::size_t step_ = 0;
