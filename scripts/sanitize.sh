@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the game, the runner and every test with AddressSanitizer and UndefinedBehaviorSanitizer
-# (TAMBLIX_SANITIZE) in build-asan, runs the tests there (all but the window tests, labelled e2e,
-# which the normal build runs), then a whole scripted run through the runner under LeakSanitizer.
+# (TAMBLIX_SANITIZE) in build-asan, runs the tests there, then the window tests (label e2e: the
+# real game in an Xvfb of their own) with LeakSanitizer looking at every exit of the game, then a
+# whole scripted run through the runner under LeakSanitizer.
 #   scripts/sanitize.sh              build-asan
 #   TAMBLIX_ASAN_DIR=dir scripts/sanitize.sh
 set -euo pipefail
@@ -19,6 +20,13 @@ export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 
 echo "== sanitizers: tests"
 ctest --test-dir "$dir" --output-on-failure -j"$jobs" -LE e2e
+
+# The window tests end the game by its exit item, its close box and its error report, each exit
+# checked for leaks (a leak makes the exit status or stderr differ from what the test expects).
+# scripts/lsan.supp holds the one leak that is not the game's: libdbus's, inside SDL_Init.
+echo "== sanitizers: window tests under LeakSanitizer"
+LSAN_OPTIONS="suppressions=$PWD/scripts/lsan.supp:print_suppressions=0" \
+  ctest --test-dir "$dir" --output-on-failure -j"$jobs" -L e2e
 
 echo "== sanitizers: leak check of a whole run (start-up, a match to its winner dialog, the about box, exit)"
 log="$dir/whole_run.stderr"
