@@ -9,8 +9,9 @@ missing (found in InitGame), a corrupt "menu.jpg" (the last step of start-up), "
 (found in play, when item 0 is chosen). The window is compared pixel for pixel with the same
 report composed headlessly (compose-error-report). Then the two ends of the report: no window can
 open at all (a visual that does not exist), where SDL's message box is tried and fails on this
-server, and an exception that is not one of the game's failures (operator new failing, through
-the test library of FAILING_NEW), reported the same way, never a SIGABRT.
+server, and shows on one that has a core font (one the test makes); and an exception that is not
+one of the game's failures (operator new failing, through the test library of FAILING_NEW),
+reported the same way, never a SIGABRT.
 
     python3 tests/e2e/faults_test.py build/tamblix build/tests/compose-error-report \\
         build/tests/libtamblix_failing_new.so      (from the project root)
@@ -146,6 +147,45 @@ def no_window_can_open():
     print("     " + lines[2])
 
 
+def box_font(folder):
+    """A core X font of the game's own making in `folder` (hollow boxes for every printable ASCII
+    character, named to match what SDL's message box asks for), so that the box can be shown on a
+    server that has no fonts of its own."""
+    os.makedirs(folder, exist_ok=True)
+    glyph = "\n".join(["00", "FC"] + ["84"] * 7 + ["FC", "00", "00"])
+    blank = "\n".join(["00"] * 12)
+    chars = "".join("STARTCHAR c%d\nENCODING %d\nSWIDTH 500 0\nDWIDTH 6 0\nBBX 6 12 0 -2\nBITMAP\n%s\nENDCHAR\n"
+                    % (code, code, blank if code == 32 else glyph) for code in range(32, 127))
+    name = "-tamblix-box-medium-r-normal--12-120-75-75-c-60-iso8859-1"
+    with open(os.path.join(folder, "box.bdf"), "w") as f:
+        f.write("STARTFONT 2.1\nFONT %s\nSIZE 12 75 75\nFONTBOUNDINGBOX 6 12 0 -2\nSTARTPROPERTIES 3\n"
+                "FONT_ASCENT 10\nFONT_DESCENT 2\nDEFAULT_CHAR 32\nENDPROPERTIES\nCHARS 95\n%sENDFONT\n" % (name, chars))
+    with open(os.path.join(folder, "fonts.dir"), "w") as f:
+        f.write("1\nbox.bdf %s\n" % name)
+    return folder
+
+
+def sdl_box_when_no_window_can_open():
+    """Where a server has core fonts, SDL's message box is the report when no window of the game's
+    can open: it shows, the game waits for it, Return closes it, status 1."""
+    with X.Session(font_path=box_font(os.path.join(Faults.session.tmp, "fonts")) + ",built-ins") as session:
+        game = session.start(os.path.abspath(BINARY), extra_env={"SDL_VIDEO_X11_WINDOW_VISUALID": "0x7fffffff",
+                                                                  "LC_ALL": "C"})  # the font is ISO 8859-1
+
+        def sdl_boxes():
+            return [(w, b) for w, b in session.x.shown_windows()
+                    if session.x.name(w) == "Tamblix" and session.x.pid(w) != game.pid]
+
+        box = X.wait_until("SDL's message box", sdl_boxes, 5)[0][0]
+        X.check(game.process.poll() is None, "the game ended before SDL's message box was dismissed")
+        session.xdotool("key", "--window", str(box), "Return")  # it takes no focus without a window manager
+        status = game.wait_exit(3)
+        lines = game.stderr().splitlines()
+        X.check(status == 1, "exit status %d, not 1; stderr:\n%s" % (status, game.stderr()))
+        X.check(len(lines) == 2 and all(line.startswith("tamblix: window: cannot open the window") for line in lines),
+                "not the report and its window's failure:\n" + game.stderr())
+
+
 def out_of_memory():
     """std::bad_alloc at start-up (every request above 256 KiB fails: the first canvas)."""
     game = Faults.session.start(os.path.abspath(BINARY), extra_env={
@@ -156,7 +196,7 @@ def out_of_memory():
 
 
 def main():
-    with X.Session(core_fonts=False) as session:
+    with X.Session(font_path="built-ins") as session:
         Faults.session = session
         return X.run([
             fault("missing_sprite_frame", remove("Char20003M.bmp"), "Char20003M.bmp", press_return),
@@ -166,6 +206,7 @@ def main():
             fault("dismissed_by_a_click", remove("Net.bmp"), "Net.bmp", click_ok),
             fault("dismissed_by_the_close_box", remove("Net.bmp"), "Net.bmp", close_box),
             no_window_can_open,
+            sdl_box_when_no_window_can_open,
             out_of_memory,
         ], deadline=100)
 

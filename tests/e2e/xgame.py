@@ -404,12 +404,13 @@ class Game:
 
 class Session:
     """An Xvfb of our own, and the games started in it. Use as a context manager.
-    core_fonts=False: the server has no core X fonts but the two built into it (as a machine
-    without xfonts-base, or a Wayland-first desktop's X server), whatever the machine has."""
+    font_path: the server's core X fonts, its -fp (the machine's own by default); "built-ins"
+    leaves only the two built into the server, as on a machine without xfonts-base or the X server
+    of a Wayland-first desktop."""
 
-    def __init__(self, width=1024, height=768, core_fonts=True):
+    def __init__(self, width=1024, height=768, font_path=None):
         self.size = (width, height)
-        self.font_path = [] if core_fonts else ["-fp", "built-ins"]
+        self.font_path = ["-fp", font_path] if font_path else []
         self.xvfb = None
         self.x = None
         self.display = None
