@@ -177,6 +177,7 @@ struct SdlApplication::Impl {
   std::int32_t PacedInterval = 0;
   bool InTimer = false;
   bool Ending = false;
+  std::function<std::int16_t(std::int16_t)> TranslateKey;  // for the main window's keys
 
   // Microseconds of the performance counter since start-up.
   std::int64_t Now() const {
@@ -354,7 +355,8 @@ void SdlApplication::Impl::DismissDialog(ShownWindow& window) {
 
 void SdlApplication::Impl::HandleKey(ShownWindow& window, const SDL_KeyboardEvent& event) {
   Form& form = *window.Owner;
-  const std::int16_t code = VirtualKeyFromScancode(event.keysym.scancode);
+  std::int16_t code = VirtualKeyFromScancode(event.keysym.scancode);
+  if (code != 0 && &form == MainForm && TranslateKey) code = TranslateKey(code);
   if (code == 0) return;
   const int shift = ShiftStateFromKeymod(event.keysym.mod);
   const bool down = event.type == SDL_KEYDOWN;
@@ -480,6 +482,10 @@ SdlApplication::~SdlApplication() {
 MusicPlayer& SdlApplication::Music() { return *impl_->Music; }
 
 void SdlApplication::EndProgram() { impl_->Ending = true; }
+
+void SdlApplication::SetKeyTranslation(std::function<std::int16_t(std::int16_t)> translate) {
+  impl_->TranslateKey = std::move(translate);
+}
 
 int SdlApplication::Run(Form& mainForm) {
   Impl& app = *impl_;

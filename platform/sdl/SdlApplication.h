@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "platform/Random.h"
@@ -20,6 +21,11 @@ class SdlApplication : public Services {
   // Runs the main form: its Load event first, then the window shows centred on the screen and
   // events are delivered until EndProgram or the close box. Returns the exit status (0).
   int Run(Form& mainForm);
+
+  // The keys of the main window's keyboard pass through `translate` before its key handlers see
+  // them (the players' keys as the settings bind them); 0 drops the key. Dialogs take keys as
+  // they come.
+  void SetKeyTranslation(std::function<std::int16_t(std::int16_t)> translate);
 
   void ShowModal(Form& dialog, Form& owner) override;
   // The error report's window, modal over whatever window of the game is still open (none once

@@ -1,0 +1,109 @@
+#include "app/GameSession.h"
+
+#include <ctime>
+#include <exception>
+#include <iostream>
+#include <memory>
+#include <optional>
+
+#include "app/KeyBindings.h"
+#include "app/MusicKey.h"
+#include "app/ReplayFolder.h"
+#include "app/ReplayPlayer.h"
+#include "app/ReplayReader.h"
+#include "app/ReplayRecorder.h"
+#include "app/UserFolders.h"
+#include "platform/Failure.h"
+#include "platform/GameFolder.h"
+#include "platform/sdl/SdlApplication.h"
+#include "ui/GameForm.h"
+#include "ui/Language.h"
+
+namespace app {
+
+Settings WithOptions(Settings settings, const Options& options) {
+  if (options.Scale) settings.Scale = *options.Scale;
+  if (options.FullScreen) settings.FullScreen = *options.FullScreen;
+  if (options.Language) settings.Language = *options.Language;
+  if (options.Music) settings.Music = *options.Music;
+  if (options.Volume) settings.Volume = *options.Volume;
+  return settings;
+}
+
+int PlayGame(const Options& options) {
+  const std::string settingsPath = SettingsPath();
+  SettingsFile settingsFile(settingsPath);
+  Settings saved;
+  if (settingsPath.empty()) {
+    std::cerr << "tamblix: neither XDG_CONFIG_HOME nor HOME is set; the settings will not be kept\n";
+  } else {
+    saved = settingsFile.Load(std::cerr);
+  }
+  const Settings settings = WithOptions(saved, options);
+
+  // Read before the game moves to its own folder, so a relative name means what the player meant.
+  std::optional<Replay> replay;
+  if (options.ReplayFile) {
+    replay = ReadReplay(*options.ReplayFile);
+    if (replay->Version != TAMBLIX_VERSION) {
+      std::cerr << "tamblix: " << replay->Name << ": recorded by Tamblix " << replay->Version << ", this is "
+                << TAMBLIX_VERSION << "; it plays the same as long as the rules of the match are the same\n";
+    }
+  }
+
+  platform::EnterGameFolder();
+  platform::SdlApplication application;
+  // settings.Scale and settings.FullScreen go to the window once it takes them.
+
+  try {
+    ui::SetLanguage(settings.Language);  // before the game's windows are made
+    const KeyBindings keys(settings.Keys);
+    application.SetKeyTranslation([keys](std::int16_t code) { return keys.Translate(code); });
+    platform::MusicPlayer& music = application.Music();
+    music.SetMusicVolume(settings.Volume);
+    music.SetMusicOn(settings.Music);
+
+    std::unique_ptr<ReplayPlayer> player;
+    std::unique_ptr<ReplayRecorder> recorder;
+    std::unique_ptr<ReplayFolder> replays;
+    platform::Services* services = &application;
+    if (replay) {
+      player = std::make_unique<ReplayPlayer>(application, std::move(*replay), options.Speed.value_or(1.0));
+      services = player.get();
+    } else if (options.Record) {
+      const std::string folder = ReplayFolderPath();
+      if (folder.empty()) {
+        std::cerr << "tamblix: neither XDG_DATA_HOME nor HOME is set; the matches are not kept as replays\n";
+      } else {
+        replays = std::make_unique<app::ReplayFolder>(folder, std::cerr);
+        recorder = std::make_unique<ReplayRecorder>(
+            application, [&replays](const RecordedMatch& match) { replays->Keep(match, std::time(nullptr)); });
+        services = recorder.get();
+      }
+    }
+
+    ui::GameForm gameForm(*services);
+    if (player) player->Attach(gameForm);
+    if (recorder) recorder->Attach(gameForm);
+    AttachMusicKey(gameForm.Window(), music, settings.Music, [&](bool on) {
+      saved.Music = on;
+      if (!settingsPath.empty()) settingsFile.Save(saved, std::cerr);
+    });
+
+    // However the run ends, also by a failure inside the game, the match going on is kept: its
+    // replay then shows how the failure came about.
+    struct Finish {
+      ReplayRecorder* Recorder;
+      ~Finish() {
+        if (Recorder != nullptr) Recorder->Finish();
+      }
+    } finish{recorder.get()};
+    return application.Run(gameForm.Window());
+  } catch (...) {
+    // Reported while the application, and with it the display, is still up: the report shows its
+    // window.
+    return platform::ReportFailure(platform::FailureFrom(std::current_exception(), "the game"));
+  }
+}
+
+}  // namespace app

@@ -1,0 +1,15 @@
+#include "app/KeyBindings.h"
+
+namespace app {
+
+std::int16_t KeyBindings::Translate(std::int16_t pressed) const {
+  for (int player = 0; player < 2; ++player)
+    for (int action = 0; action < 3; ++action)
+      if (keys_[player][action] == pressed) return kDefaultKeys[player][action];
+  for (const auto& player : kDefaultKeys)
+    for (std::int16_t key : player)
+      if (key == pressed) return 0;
+  return pressed;
+}
+
+}  // namespace app

@@ -1,0 +1,97 @@
+#include "app/ReplayFolder.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <regex>
+#include <vector>
+
+#include "app/AtomicFile.h"
+#include "app/ReplayReader.h"
+
+namespace app {
+
+namespace {
+
+std::string Stamp(const std::tm& when, const char* format) {
+  char text[64];
+  const std::size_t n = std::strftime(text, sizeof text, format, &when);
+  return std::string(text, n);
+}
+
+// The replays this game wrote; other files in the folder are never touched.
+bool IsReplayName(const std::string& name) {
+  static const std::regex pattern(R"(\d{4}-\d\d-\d\d_\d\d-\d\d-\d\d_[12]p_\d+-\d+(_\d+)?\.replay)");
+  return std::regex_match(name, pattern);
+}
+
+}  // namespace
+
+std::string ReplayFileName(const RecordedMatch& match, const std::tm& when) {
+  return Stamp(when, "%Y-%m-%d_%H-%M-%S") + (match.GameMode == 1 ? "_2p_" : "_1p_") +
+         std::to_string(match.LeftLives) + "-" + std::to_string(match.RightLives) + ".replay";
+}
+
+std::string ReplayFileText(const RecordedMatch& match, const std::tm& when) {
+  const double seconds = static_cast<double>(match.Ticks) / 100.0;
+  char length[32];
+  std::snprintf(length, sizeof length, "%.2f", seconds);
+  std::string text = ReplayHeader(TAMBLIX_VERSION) + ": " +
+                     (match.GameMode == 1 ? "a two-player match" : "a one-player match") + ", " +
+                     Stamp(when, "%Y-%m-%d %H:%M:%S") + "\n";
+  text += "# " + std::to_string(match.Ticks) + " ticks (" + length + " s); " +
+          (match.Won ? "won" : "left") + " at " + std::to_string(match.LeftLives) + " lives to " +
+          std::to_string(match.RightLives) + " (left player, right player)\n";
+  text +=
+      "# Watch it: tamblix --replay FILE (--speed 4 for four times as fast).\n"
+      "# Follow it tick by tick: tamblix-trace FILE (run from the folder that holds Data/).\n";
+  text += match.Script;
+  return text;
+}
+
+std::string ReplayFolder::Keep(const RecordedMatch& match, std::time_t when) {
+  std::tm local{};
+  localtime_r(&when, &local);
+  if (std::string problem = MakeFolders(folder_); !problem.empty()) {
+    messages_ << "tamblix: " << problem << "; the match is not kept as a replay\n";
+    return "";
+  }
+  const std::string text = ReplayFileText(match, local);
+  std::string name = ReplayFileName(match, local);
+  // Two matches ending in the same second with the same score: the later gets a number.
+  for (int n = 2; n < 100; ++n) {
+    const std::string path = folder_ + "/" + name;
+    bool taken = false;
+    const std::string problem = WriteNewFileAtomically(path, text, taken);
+    if (problem.empty()) {
+      Prune();
+      return path;
+    }
+    if (!taken) {
+      messages_ << "tamblix: " << problem << "; the match is not kept as a replay\n";
+      return "";
+    }
+    name = ReplayFileName(match, local);
+    name.insert(name.size() - 7, "_" + std::to_string(n));
+  }
+  messages_ << "tamblix: " << folder_ << ": no free name for the replay\n";
+  return "";
+}
+
+void ReplayFolder::Prune() {
+  std::error_code error;
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder_, error)) {
+    const std::string name = entry.path().filename().string();
+    if (IsReplayName(name) && entry.is_regular_file(error)) names.push_back(name);
+  }
+  if (static_cast<int>(names.size()) <= kept_) return;
+  // The names begin with the date, so they sort oldest first; the number of a second file in the
+  // same second sorts after the first's score.
+  std::sort(names.begin(), names.end());
+  for (std::size_t i = 0; i + kept_ < names.size(); ++i) {
+    std::filesystem::remove(folder_ + "/" + names[i], error);
+    if (error) messages_ << "tamblix: " << folder_ << "/" << names[i] << ": cannot be removed: " << error.message() << "\n";
+  }
+}
+
+}  // namespace app

@@ -1,0 +1,119 @@
+#include "app/ReplayPlayer.h"
+
+#include "platform/Failure.h"
+#include "ui/GameForm.h"
+
+namespace app {
+
+ReplayPlayer::ReplayPlayer(platform::Services& inner, Replay replay, double speed)
+    : inner_(inner), replay_(std::move(replay)), speed_(speed) {}
+
+void ReplayPlayer::Attach(ui::GameForm& game) {
+  game_ = &game;
+  platform::Form& window = game.Window();
+  keyDown_ = window.OnKeyDown;
+  keyUp_ = window.OnKeyUp;
+  timer_ = window.Timer1.OnTimer;
+  timer1_ = &window.Timer1;
+  for (std::size_t i = 0; i < 4; ++i) {
+    click_[i] = game.ControlImage[i]->OnClick;
+    move_[i] = game.ControlImage[i]->OnMouseMove;
+    // The player's pointer changes nothing: the replay chooses.
+    game.ControlImage[i]->OnClick = [](int) {};
+    game.ControlImage[i]->OnMouseMove = [](int) {};
+  }
+  window.OnKeyDown = [this](std::int16_t code, int) {
+    if (code == 27) inner_.EndProgram();
+  };
+  window.OnKeyUp = [](std::int16_t, int) {};
+
+  auto load = window.OnLoad;
+  window.OnLoad = [this, load] {
+    if (load) load();
+    // The session before the match, as fast as it runs: the window opens on the match's start.
+    for (const runner::Command& command : replay_.Before) Run(command);
+    before_ = false;
+  };
+  window.Timer1.OnTimer = [this] {
+    owed_ += speed_;
+    while (owed_ >= 1.0) {
+      owed_ -= 1.0;
+      if (!NextTick()) {
+        owed_ = 0;
+        return;
+      }
+    }
+  };
+}
+
+void ReplayPlayer::Run(const runner::Command& command) {
+  line_ = command.Line;
+  ui::GameForm& game = *game_;
+  switch (command.Kind) {
+    case runner::CommandKind::Random:
+      queue_.insert(queue_.end(), command.Values.begin(), command.Values.end());
+      break;
+    case runner::CommandKind::Click:
+    case runner::CommandKind::Move: {
+      const auto index = static_cast<std::size_t>(command.Number);
+      // As the runner does: a hidden widget gets no events.
+      if (game.ControlImage[index]->Visible) {
+        const auto& handler = command.Kind == runner::CommandKind::Click ? click_[index] : move_[index];
+        if (handler) handler(static_cast<int>(index));
+      }
+      break;
+    }
+    case runner::CommandKind::KeyDown:
+      if (keyDown_) keyDown_(static_cast<std::int16_t>(command.Number), 0);
+      break;
+    case runner::CommandKind::KeyUp:
+      if (keyUp_) keyUp_(static_cast<std::int16_t>(command.Number), 0);
+      break;
+    case runner::CommandKind::Tick:
+      for (std::int64_t i = 0; i < command.Number; ++i)
+        if (timer1_->Enabled && timer_) timer_();
+      break;
+    default:
+      break;  // the reader lets nothing else in
+  }
+}
+
+bool ReplayPlayer::NextTick() {
+  if (ticksLeft_ > 0) {
+    --ticksLeft_;
+    if (timer1_->Enabled && timer_) timer_();
+    return true;
+  }
+  while (index_ < replay_.Match.size()) {
+    const runner::Command& command = replay_.Match[index_++];
+    if (command.Kind != runner::CommandKind::Tick) {
+      Run(command);
+      continue;
+    }
+    if (command.Number == 0) continue;
+    line_ = command.Line;
+    ticksLeft_ = command.Number - 1;
+    if (timer1_->Enabled && timer_) timer_();
+    return true;
+  }
+  return false;
+}
+
+void ReplayPlayer::ShowModal(platform::Form& dialog, platform::Form& owner) {
+  if (!before_) return inner_.ShowModal(dialog, owner);
+  dialog.Reopen();
+  if (const platform::Button* ok = dialog.DefaultButton()) ok->Click();
+}
+
+float ReplayPlayer::RandomUnit() {
+  if (queue_.empty()) {
+    platform::Fail(platform::FailureKind::Random, replay_.Name + ", line " + std::to_string(line_),
+                   "the replay gives no random value for this point: it is damaged or was not recorded by this "
+                   "version of the game");
+  }
+  const float value = queue_.front();
+  queue_.pop_front();
+  return value;
+}
+
+}  // namespace app

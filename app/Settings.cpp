@@ -1,0 +1,237 @@
+#include "app/Settings.h"
+
+#include <charconv>
+#include <ostream>
+
+#include "app/AtomicFile.h"
+#include "app/KeyNames.h"
+#include "runner/Script.h"
+
+namespace app {
+
+namespace {
+
+// No settings file of this game comes near this; a larger one is not ours.
+constexpr std::size_t kMaxSettingsBytes = 64 * 1024;
+
+constexpr const char* kKeyNames[2][3] = {{"left-player-left", "left-player-right", "left-player-jump"},
+                                         {"right-player-left", "right-player-right", "right-player-jump"}};
+
+std::string_view Trimmed(std::string_view text) {
+  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r')) text.remove_suffix(1);
+  return text;
+}
+
+// A short, printable excerpt of what the file had, for a message, as the runner quotes scripts.
+std::string Excerpt(std::string_view text) { return runner::QuotedExcerpt(text); }
+
+bool ReadWhole(std::string_view text, int low, int high, int& out) {
+  int value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (text.empty() || error != std::errc() || end != text.data() + text.size() || value < low || value > high)
+    return false;
+  out = value;
+  return true;
+}
+
+bool ReadSwitch(std::string_view text, bool& out) {
+  for (const char* yes : {"yes", "on", "true", "1"})
+    if (text == yes) return out = true, true;
+  for (const char* no : {"no", "off", "false", "0"})
+    if (text == no) return out = false, true;
+  return false;
+}
+
+struct Reader {
+  ParsedSettings Parsed;
+  std::string Section;
+  int Line = 0;
+  bool KeyLines[2][3] = {};
+
+  void Problem(const std::string& what) { Parsed.Problems.push_back({Line, what}); }
+
+  void Setting(std::string_view name, std::string_view value) {
+    Settings& s = Parsed.Values;
+    const std::string shown = Excerpt(value);
+    if (Section == "window" && name == "scale") {
+      if (!ReadWhole(value, 1, 8, s.Scale))
+        Problem("scale " + shown + " is not a whole number from 1 to 8; the default 1 is used");
+    } else if (Section == "window" && name == "fullscreen") {
+      if (!ReadSwitch(value, s.FullScreen)) Problem("fullscreen " + shown + " is not yes or no; the default no is used");
+    } else if (Section == "window" && name == "language") {
+      if (value == "ru" || value == "en")
+        s.Language = std::string(value);
+      else
+        Problem("language " + shown + " is not ru or en; the default ru is used");
+    } else if (Section == "music" && name == "music") {
+      if (!ReadSwitch(value, s.Music)) Problem("music " + shown + " is not on or off; the default on is used");
+    } else if (Section == "music" && name == "volume") {
+      if (!ReadWhole(value, 0, 100, s.Volume))
+        Problem("volume " + shown + " is not a whole number from 0 to 100; the default 100 is used");
+    } else if (Section == "keys" && KeySetting(name, value)) {
+    } else {
+      Problem("unknown setting " + Excerpt(name) + (Section.empty() ? "" : " in [" + Section + "]") + "; it is left out");
+    }
+  }
+
+  // A key of a player; false when the name is not one.
+  bool KeySetting(std::string_view name, std::string_view value) {
+    for (int player = 0; player < 2; ++player) {
+      for (int action = 0; action < 3; ++action) {
+        if (name != kKeyNames[player][action]) continue;
+        const std::string fallback = KeyNameOfCode(kDefaultKeys[player][action]);
+        const auto code = KeyCodeOfName(value);
+        if (!code) {
+          Problem(std::string(name) + ": " + Excerpt(value) + " is not a key name; the default " + fallback +
+                  " is used");
+        } else if (IsReservedKey(*code)) {
+          Problem(std::string(name) + ": " + KeyNameOfCode(*code) +
+                  " is kept for the game (Escape: the menu, M: the music, F11: full screen); the default " +
+                  fallback + " is used");
+        } else {
+          Parsed.Values.Keys[player][action] = *code;
+        }
+        KeyLines[player][action] = true;
+        return true;
+      }
+    }
+    return false;
+  }
+
+  // One key for two actions would steer both: the players' keys all go back to the defaults.
+  void CheckKeysApart() {
+    PlayerKeys& keys = Parsed.Values.Keys;
+    for (int a = 0; a < 6; ++a) {
+      for (int b = a + 1; b < 6; ++b) {
+        if (keys[a / 3][a % 3] != keys[b / 3][b % 3]) continue;
+        Parsed.Problems.push_back({0, "keys: " + KeyNameOfCode(keys[a / 3][a % 3]) + " is given to both " +
+                                  kKeyNames[a / 3][a % 3] + " and " + kKeyNames[b / 3][b % 3] +
+                                  "; the default keys are used"});
+        keys = kDefaultKeys;
+        return;
+      }
+    }
+  }
+};
+
+}  // namespace
+
+bool IsReservedKey(std::int16_t code) { return code == 27 || code == 77 || code == 122; }
+
+ParsedSettings ParseSettings(std::string_view text) {
+  Reader reader;
+  while (!text.empty()) {
+    const std::size_t end = text.find('\n');
+    const std::string_view raw = text.substr(0, end);
+    text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
+    ++reader.Line;
+    const std::string_view line = Trimmed(raw);
+    if (line.empty() || line.front() == '#' || line.front() == ';') continue;
+    if (line.front() == '[') {
+      if (line.back() != ']' || line.size() < 3) {
+        reader.Problem("a section should read [name], not " + Excerpt(line) + "; the lines below it are left out");
+        reader.Section = "?";
+        continue;
+      }
+      reader.Section = std::string(Trimmed(line.substr(1, line.size() - 2)));
+      if (reader.Section != "window" && reader.Section != "music" && reader.Section != "keys") {
+        reader.Problem("unknown section " + Excerpt(reader.Section) + "; its settings are left out");
+        reader.Section = "?";
+      }
+      continue;
+    }
+    if (reader.Section == "?") continue;
+    const std::size_t equals = line.find('=');
+    if (equals == std::string_view::npos) {
+      reader.Problem("a setting should read name = value, not " + Excerpt(line) + "; it is left out");
+      continue;
+    }
+    reader.Setting(Trimmed(line.substr(0, equals)), Trimmed(line.substr(equals + 1)));
+  }
+  reader.CheckKeysApart();
+  return reader.Parsed;
+}
+
+std::string FormatSettings(const Settings& s) {
+  std::string text =
+      "# Tamblix settings. The game writes this file when a setting changes (M switches the music);\n"
+      "# it can be edited by hand while the game is not running. Options on the command line\n"
+      "# (tamblix --help) override these for one run.\n"
+      "\n"
+      "[window]\n"
+      "# the window that many times 640 x 480: 1 to 8\n"
+      "scale = " + std::to_string(s.Scale) + "\n"
+      "# yes or no (F11 or Alt+Enter switches)\n"
+      "fullscreen = " + (s.FullScreen ? "yes" : "no") + "\n"
+      "# ru or en\n"
+      "language = " + s.Language + "\n"
+      "\n"
+      "[music]\n"
+      "# on or off (M switches it, also during a match)\n"
+      "music = " + (s.Music ? "on" : "off") + "\n"
+      "# 0 to 100\n"
+      "volume = " + std::to_string(s.Volume) + "\n"
+      "\n"
+      "[keys]\n"
+      "# A to Z, 0 to 9, Left, Right, Up, Down, Space, Enter, Tab, Backspace, Shift, Ctrl, Alt, Insert,\n"
+      "# Delete, Home, End, PageUp, PageDown, Keypad0 to Keypad9, F1 to F12 (but F11), Comma, Period,\n"
+      "# Semicolon, Slash, Minus, Equals, LeftBracket, RightBracket, Backslash, Apostrophe, Grave.\n"
+      "# Escape, M and F11 are kept for the game.\n";
+  for (int player = 0; player < 2; ++player)
+    for (int action = 0; action < 3; ++action)
+      text += std::string(kKeyNames[player][action]) + " = " + KeyNameOfCode(s.Keys[player][action]) + "\n";
+  return text;
+}
+
+Settings SettingsFile::Load(std::ostream& messages) {
+  std::string text;
+  bool missing = false;
+  const std::string error = ReadSmallFile(path_, kMaxSettingsBytes, text, missing);
+  if (missing) {
+    const Settings defaults;
+    std::size_t slash = path_.rfind('/');
+    std::string problem = slash == std::string::npos ? "" : MakeFolders(path_.substr(0, slash));
+    if (problem.empty()) problem = WriteFileAtomically(path_, FormatSettings(defaults));
+    if (!problem.empty()) messages << "tamblix: " << problem << "; the settings will not be kept\n";
+    return defaults;
+  }
+  if (!error.empty()) {
+    messages << "tamblix: " << path_ << ": " << error << "; the default settings are used\n";
+    damaged_ = true;
+    return Settings{};
+  }
+  ParsedSettings parsed = ParseSettings(text);
+  for (const SettingsProblem& problem : parsed.Problems) {
+    messages << "tamblix: " << path_ << ":";
+    if (problem.Line > 0) messages << problem.Line << ":";
+    messages << " " << problem.What << "\n";
+  }
+  damaged_ = !parsed.Problems.empty();
+  return parsed.Values;
+}
+
+bool SettingsFile::Save(const Settings& settings, std::ostream& messages) {
+  if (damaged_) {
+    std::string text;
+    bool missing = false;
+    const std::string backup = path_ + ".bak";
+    std::string problem = ReadSmallFile(path_, 16 * kMaxSettingsBytes, text, missing);
+    if (!problem.empty()) problem = path_ + ": " + problem;
+    if (problem.empty()) problem = WriteFileAtomically(backup, text);
+    if (!problem.empty() && !missing) {
+      messages << "tamblix: " << problem << "; the settings file is left as it is\n";
+      return false;
+    }
+    if (!missing) messages << "tamblix: " << path_ << ": written afresh; what it had before is kept in " << backup << "\n";
+    damaged_ = false;
+  }
+  const std::string problem = WriteFileAtomically(path_, FormatSettings(settings));
+  if (!problem.empty()) {
+    messages << "tamblix: " << problem << "; the settings are not kept\n";
+    return false;
+  }
+  return true;
+}
+
+}  // namespace app

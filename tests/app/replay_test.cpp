@@ -1,0 +1,301 @@
+// The recorder, the reader and the player of replays, on the headless backend: a session played
+// through the game window's handlers is recorded, and its script brings the runner, and the
+// player, to the very state the session ended in.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <random>
+#include <sstream>
+
+#include "app/ReplayPlayer.h"
+#include "app/ReplayReader.h"
+#include "app/ReplayRecorder.h"
+#include "game/ComputerPlayer.h"
+#include "game/MatchState.h"
+#include "platform/Failure.h"
+#include "platform/headless/HeadlessServices.h"
+#include "runner/Runner.h"
+#include "ui/GameForm.h"
+
+namespace {
+
+using app::RecordedMatch;
+
+// The parts of the match state a replay must reproduce.
+struct State {
+  std::string Text;
+  bool operator==(const State&) const = default;
+};
+
+State Snapshot() {
+  std::ostringstream out;
+  out.precision(17);
+  for (const game::Actor* a : {&game::LeftPlayer, &game::RightPlayer, &game::Bomb}) {
+    out << a->X << ',' << a->Y << ',' << a->VX << ',' << a->VY << ',' << a->Landed << ',' << a->Touching << ','
+        << a->Lives << ',' << a->Frame << ',' << a->AnimDirection << ',' << a->ActiveSet << ',' << a->Bounces << ' ';
+  }
+  out << game::RallyTime << ' ' << game::ExplosionTick << ' ' << game::ExplosionFrames << ' ' << game::AiIdleTicks
+      << ' ' << game::GameMode << ' ' << game::InMatch;
+  return {out.str()};
+}
+
+// A session in the window, driven through the form's own handlers as the window drives them.
+class Session {
+ public:
+  explicit Session(std::uint32_t seed)
+      : random_(seed), recorder_(services_, [this](const RecordedMatch& m) { matches.push_back(m); }) {
+    game::ClearGameState();
+    services_.RandomSource = [this] { return static_cast<float>(random_() >> 8) * (1.0f / 16777216.0f); };
+    game_ = std::make_unique<ui::GameForm>(recorder_);
+    recorder_.Attach(*game_);
+    game_->Window().OnLoad();
+  }
+  ~Session() { game_.reset(); }
+
+  void Ticks(int n) {
+    for (int i = 0; i < n; ++i) game_->Window().Timer1.OnTimer();
+  }
+  void Down(std::int16_t code) { game_->Window().OnKeyDown(code, 0); }
+  void Up(std::int16_t code) { game_->Window().OnKeyUp(code, 0); }
+  void Click(int item) { game_->ControlImage[static_cast<std::size_t>(item)]->OnClick(item); }
+  void Move(int item) { game_->ControlImage[static_cast<std::size_t>(item)]->OnMouseMove(item); }
+  void Finish() { recorder_.Finish(); }
+
+  std::vector<RecordedMatch> matches;
+
+ private:
+  std::mt19937 random_;
+  platform::HeadlessServices services_;
+  app::ReplayRecorder recorder_;
+  std::unique_ptr<ui::GameForm> game_;
+};
+
+std::string WithHeader(const std::string& script) { return app::ReplayHeader("1.0") + ": test\n" + script; }
+
+// The state the runner ends in after the script.
+State RunnerState(const std::string& script) {
+  std::ostringstream out;
+  runner::Runner runner(out);
+  runner.SetTickLines(false);
+  std::istringstream in(script);
+  EXPECT_EQ(runner.Run(in), 0) << script.substr(0, 2000);
+  return Snapshot();
+}
+
+// The state the window's player ends in, playing the replay to its end at `speed`.
+State PlayerState(const std::string& script, double speed, int* timerEvents = nullptr) {
+  game::ClearGameState();
+  platform::HeadlessServices services;
+  app::ReplayPlayer player(services, app::ParseReplay(WithHeader(script), "test.replay"), speed);
+  ui::GameForm game(player);
+  player.Attach(game);
+  game.Window().OnLoad();
+  int events = 0;
+  while (!player.Done() && events < 1000000) {
+    game.Window().Timer1.OnTimer();
+    ++events;
+  }
+  if (timerEvents) *timerEvents = events;
+  return Snapshot();
+}
+
+TEST(ReplayRandomValues, ReadBackAsTheSameFloat) {
+  std::vector<float> values = {0.0f, 0.5f, 0.1f, 1.0f / 16777216.0f, std::nextafter(1.0f, 0.0f),
+                               std::nextafter(0.0f, 1.0f), 1e-30f, 0.3333333f};
+  std::mt19937 engine(7);
+  for (int i = 0; i < 2000; ++i) values.push_back(std::uniform_real_distribution<float>(0.0f, 1.0f)(engine));
+  for (int i = 0; i < 2000; ++i) values.push_back(static_cast<float>(engine() >> 8) * (1.0f / 16777216.0f));
+  for (float v : values) {
+    if (!(v < 1.0f)) continue;
+    const std::string text = app::RandomValueText(v);
+    const auto command = runner::ParseLine("random " + text, 1);
+    ASSERT_TRUE(command);
+    EXPECT_EQ(std::memcmp(&command->Values.at(0), &v, sizeof v), 0) << text;
+  }
+}
+
+// A one-player match with keys held and let go, a jump, the ring moved on the menu, and Escape.
+TEST(ReplayRecorder, AMatchReplaysToTheStateItEndedIn) {
+  State live;
+  std::vector<RecordedMatch> matches;
+  {
+    Session s(1);
+    s.Ticks(30);
+    s.Move(2);
+    s.Move(2);  // changes nothing: not written
+    s.Move(0);
+    s.Down(39);  // on the menu: the speed goes into the match
+    s.Ticks(5);
+    s.Click(0);
+    for (int i = 0; i < 40; ++i) {
+      s.Ticks(7);
+      s.Down(i % 3 == 0 ? 37 : 39);
+      s.Ticks(3);
+      if (i % 5 == 0) s.Down(38);
+      s.Up(i % 3 == 0 ? 37 : 39);
+    }
+    s.Ticks(250);
+    live = Snapshot();
+    s.Down(27);  // the match ends on its last tick
+    s.Ticks(20);
+    s.Finish();
+    matches = s.matches;
+  }
+  ASSERT_EQ(matches.size(), 1u);
+  const RecordedMatch& m = matches[0];
+  EXPECT_EQ(m.GameMode, 0);
+  EXPECT_FALSE(m.Won);
+  EXPECT_EQ(m.Ticks, 40 * 10 + 250);
+  EXPECT_EQ(m.Script.find("move 2\nmove 2"), std::string::npos);
+  EXPECT_NE(m.Script.find("keydown 39\ntick 5\n"), std::string::npos) << m.Script;
+  EXPECT_EQ(m.Script.find("keydown 27"), std::string::npos);
+  EXPECT_EQ(RunnerState(m.Script), live);
+  EXPECT_EQ(PlayerState(m.Script, 1.0), live);
+}
+
+// Two-player matches to the winner: the second starts from what the first left (the winner's OK
+// resets only part of the state), so its script holds the first as what came before it.
+TEST(ReplayRecorder, MatchesAfterAWinnerStartFromTheSameState) {
+  State endOfFirst, live;
+  std::vector<RecordedMatch> matches;
+  {
+    Session s(5);
+    s.Click(1);
+    int ticks = 0;
+    while (s.matches.empty() && ticks < 100000) {
+      s.Ticks(1);
+      if (++ticks % 97 == 0) s.Down(68);
+      if (ticks % 97 == 40) s.Up(68);
+    }
+    ASSERT_EQ(s.matches.size(), 1u);
+    endOfFirst = Snapshot();
+    s.Down(37);
+    s.Ticks(300);
+    live = Snapshot();
+    s.Finish();  // the program ends during the second match
+    matches = s.matches;
+  }
+  ASSERT_EQ(matches.size(), 2u);
+  EXPECT_TRUE(matches[0].Won);
+  EXPECT_EQ(matches[0].GameMode, 1);
+  EXPECT_TRUE(matches[0].LeftLives == 0 || matches[0].RightLives == 0);
+  EXPECT_FALSE(matches[1].Won);
+  EXPECT_EQ(matches[1].Ticks, 300);
+  EXPECT_EQ(RunnerState(matches[0].Script), endOfFirst);
+  EXPECT_EQ(RunnerState(matches[1].Script), live);
+  // The player runs the first match at once, before the second shows, then the second at 4 times
+  // the pace: a quarter of the timer events.
+  int events = 0;
+  EXPECT_EQ(PlayerState(matches[1].Script, 4.0, &events), live);
+  EXPECT_EQ(events, 300 / 4);
+  const app::Replay replay = app::ParseReplay(WithHeader(matches[1].Script), "second.replay");
+  EXPECT_GT(replay.Before.size(), 10u);
+  EXPECT_EQ(replay.Ticks, static_cast<std::int64_t>(matches[0].Ticks + 300));
+}
+
+TEST(ReplayRecorder, AMatchLeftBeforeAnyTickIsNotKept) {
+  Session s(2);
+  s.Click(0);
+  s.Down(27);
+  s.Ticks(3);
+  s.Finish();
+  EXPECT_TRUE(s.matches.empty());
+}
+
+struct BadReplay {
+  const char* Text;
+  const char* Subject;  // the whole subject of the failure
+  const char* Reason;   // a part of its reason
+};
+
+class ReplayReaderRefuses : public ::testing::TestWithParam<BadReplay> {};
+
+TEST_P(ReplayReaderRefuses, NamingTheFileAndTheLine) {
+  try {
+    app::ParseReplay(GetParam().Text, "m.replay");
+    FAIL() << "accepted: " << GetParam().Text;
+  } catch (const platform::Failure& failure) {
+    EXPECT_EQ(failure.Kind(), platform::FailureKind::Script);
+    EXPECT_EQ(failure.Subject(), GetParam().Subject);
+    EXPECT_NE(failure.Reason().find(GetParam().Reason), std::string::npos) << failure.Reason();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ReplayReaderRefuses,
+    ::testing::Values(
+        BadReplay{"", "m.replay, line 1", "not a replay of this game"},
+        BadReplay{"\x89PNG\r\n\x1a\n", "m.replay, line 1", "not a replay of this game"},
+        BadReplay{"random 0.5\nclick 0\ntick 5\n", "m.replay, line 1", "not a replay of this game"},
+        BadReplay{"# Tamblix replay\n", "m.replay, line 1", "not a replay of this game"},
+        BadReplay{"# Tamblix 1.0 replay\ntick 3\nshot /tmp/x.png\n", "m.replay, line 3", "'shot' is not allowed"},
+        BadReplay{"# Tamblix 1.0 replay\nset Bomb.X 5\n", "m.replay, line 2", "'set' is not allowed"},
+        BadReplay{"# Tamblix 1.0 replay\nui\n", "m.replay, line 2", "'ui' is not allowed"},
+        BadReplay{"# Tamblix 1.0 replay\n# the match\nwarp 9\n", "m.replay, line 3", "unknown command"},
+        BadReplay{"# Tamblix 1.0 replay\nrandom 1.5\n", "m.replay, line 2", "not in [0, 1)"},
+        BadReplay{"# Tamblix 1.0 replay\nclick 4\n", "m.replay, line 2", "out of range"},
+        BadReplay{"# Tamblix 1.0 replay\ntick 60000000\ntick 60000000\n", "m.replay, line 3", "more ticks"}));
+
+TEST(ReplayReader, RefusesALineTooLongAndTakesCarriageReturns) {
+  const std::string longLine = "# Tamblix 1.0 replay\ntick 1\n" + std::string(runner::MaxLineBytes + 1, '#') + "\n";
+  try {
+    app::ParseReplay(longLine, "long.replay");
+    FAIL();
+  } catch (const platform::Failure& failure) {
+    EXPECT_EQ(failure.Subject(), "long.replay, line 3");
+  }
+  const app::Replay replay = app::ParseReplay("# Tamblix 0.9 replay: x\r\ntick 2\r\n# the match\r\ntick 3\r\n", "r");
+  EXPECT_EQ(replay.Version, "0.9");
+  EXPECT_EQ(replay.Before.size(), 1u);
+  EXPECT_EQ(replay.Match.size(), 1u);
+  EXPECT_EQ(replay.Ticks, 5);
+}
+
+TEST(ReplayReader, AFileThatIsNoReplayFileIsNamed) {
+  for (const char* path : {"/nonexistent/m.replay", "/tmp", "/dev/zero"}) {
+    try {
+      app::ReadReplay(path);
+      FAIL() << path;
+    } catch (const platform::Failure& failure) {
+      EXPECT_EQ(failure.Subject(), path);
+    }
+  }
+}
+
+TEST(ReplayPlayer, ARunOutOfRandomValuesNamesTheLine) {
+  game::ClearGameState();
+  platform::HeadlessServices services;
+  // Choosing the match draws the bomb's side; this replay queues nothing for it.
+  app::ReplayPlayer player(services, app::ParseReplay("# Tamblix 1.0 replay\n# the match\ntick 2\nclick 0\n", "m"),
+                           1.0);
+  ui::GameForm game(player);
+  player.Attach(game);
+  game.Window().OnLoad();
+  try {
+    for (int i = 0; i < 5; ++i) game.Window().Timer1.OnTimer();
+    FAIL();
+  } catch (const platform::Failure& failure) {
+    EXPECT_EQ(failure.Kind(), platform::FailureKind::Random);
+    EXPECT_EQ(failure.Subject(), "m, line 4");
+  }
+}
+
+TEST(ReplayPlayer, EscapeEndsItAndThePlayersInputCountsForNothing) {
+  game::ClearGameState();
+  platform::HeadlessServices services;
+  app::ReplayPlayer player(services, app::ParseReplay("# Tamblix 1.0 replay\n# the match\ntick 50\n", "m"), 1.0);
+  ui::GameForm game(player);
+  player.Attach(game);
+  game.Window().OnLoad();
+  game.ControlImage[0]->OnClick(0);  // the player's click: the replay chooses, not him
+  game.Window().OnKeyDown(39, 0);
+  game.Window().Timer1.OnTimer();
+  EXPECT_EQ(game::InMatch, 0);
+  EXPECT_EQ(game::RightPlayer.VX, 0.0f);
+  EXPECT_FALSE(services.Ended());
+  game.Window().OnKeyDown(27, 0);
+  EXPECT_TRUE(services.Ended());
+}
+
+}  // namespace
