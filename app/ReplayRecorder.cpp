@@ -41,6 +41,7 @@ void ReplayRecorder::Attach(ui::GameForm& game) {
     // The pointer moving over an item shows its ring; only a move that changes the rings is
     // written (every other leaves the game as it was).
     image->OnMouseMove = [this, move, rings](int index) {
+      if (depth_ > 0) return move(index);
       bool changed = false;
       bool before[4];
       for (int i = 0; i < 4; ++i) before[i] = rings[i]->Visible;
@@ -71,11 +72,23 @@ void ReplayRecorder::FlushTicks() {
   ticks_ = 0;
 }
 
+// Keeps count of the events running, so that one raised by another (Enter on the menu clicks
+// the item under the ring) is left to the outer one, which raises it again when replayed.
+struct ReplayRecorder::Nested {
+  int& Depth;
+  explicit Nested(int& depth) : Depth(depth) { ++Depth; }
+  ~Nested() { --Depth; }
+};
+
 void ReplayRecorder::Event(const std::function<void()>& run, std::string line) {
+  if (depth_ > 0) return run();
   FlushTicks();
   const std::size_t start = lines_.size();
   const bool wasInMatch = game::InMatch != 0;
-  run();
+  {
+    Nested nested(depth_);
+    run();
+  }
   const bool inMatch = game::InMatch != 0;
   // Escape ends the match before its own line: the match's script ends on its last tick, so the
   // last state is the last picture the match showed.

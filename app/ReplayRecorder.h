@@ -61,6 +61,8 @@ class ReplayRecorder : public platform::Services {
   void FlushRandom();
   void EndMatch();
 
+  struct Nested;
+
   platform::Services& inner_;
   std::function<void(const RecordedMatch&)> keep_;
   std::vector<std::string> lines_;  // the session since start-up
@@ -70,6 +72,7 @@ class ReplayRecorder : public platform::Services {
   std::size_t matchStart_ = kNoMatch;  // the first line of the match going on
   std::int64_t matchTicks_ = 0;
   int matchMode_ = 0;
+  int depth_ = 0;     // events running
   bool won_ = false;  // the winner dialog came up in this tick
   int wonLeft_ = 0, wonRight_ = 0;
 };

@@ -172,14 +172,20 @@ void GameForm::MoveMenuRing(int step) {
   int current = 0;
   while (current < 4 && !rings[current]->Visible) ++current;
   if (current == 4) current = step > 0 ? -1 : 0;  // no ring: down goes to the first item, up to the last
-  ControlImageMouseMove(static_cast<game::Int16>(((current + step) % 4 + 4) % 4));
+  // Through the item's own event, as the pointer moving over it raises it: whoever watches the
+  // window's events (the replays) sees the move.
+  platform::ImageWidget& item = *ControlImage[static_cast<std::size_t>(((current + step) % 4 + 4) % 4)];
+  if (item.OnMouseMove) item.OnMouseMove(item.Index);
 }
 
 void GameForm::ChooseMenuItem() {
   if (!MenuShown()) return;
   const Shape* const rings[4] = {OnePlayerShape, TwoPlayerShape, AboutShape, ExitShape};
   for (game::Int16 index = 0; index < 4; ++index) {
-    if (rings[index]->Visible) return ControlImageClick(index);
+    if (!rings[index]->Visible) continue;
+    platform::ImageWidget& item = *ControlImage[static_cast<std::size_t>(index)];  // as a click raises it
+    if (item.OnClick) item.OnClick(item.Index);
+    return;
   }
 }
 

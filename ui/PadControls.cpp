@@ -35,11 +35,14 @@ game::Int16 KeyOf(int pad, PadButton button) {
 }  // namespace
 
 void PadControls::PadInput(const platform::PadEvent& event) {
+  // The keys go through the window's own key events, as the keyboard's do, so that whoever
+  // watches them (the replays) sees the pads too.
+  platform::Form& window = form_.Window();
   game::Int16& held = held_[event.Pad][static_cast<int>(event.Button)];
   if (!event.Down) {
     const game::Int16 key = held;
     held = 0;
-    if (key != 0) form_.KeyUp(key, 0);
+    if (key != 0 && window.OnKeyUp) window.OnKeyUp(key, 0);
     return;
   }
   if (form_.MenuShown()) {
@@ -49,7 +52,7 @@ void PadControls::PadInput(const platform::PadEvent& event) {
     if (event.Button == PadButton::South) return form_.ChooseMenuItem();
   }
   held = KeyOf(event.Pad, event.Button);
-  if (held != 0) form_.KeyDown(held, 0);
+  if (held != 0 && window.OnKeyDown) window.OnKeyDown(held, 0);
 }
 
 }  // namespace ui

@@ -60,6 +60,7 @@ class Session {
   void Up(std::int16_t code) { game_->Window().OnKeyUp(code, 0); }
   void Click(int item) { game_->ControlImage[static_cast<std::size_t>(item)]->OnClick(item); }
   void Move(int item) { game_->ControlImage[static_cast<std::size_t>(item)]->OnMouseMove(item); }
+  void Pad(int pad, platform::PadButton button, bool down) { game_->Window().OnPadEvent({pad, button, down}); }
   void Finish() { recorder_.Finish(); }
 
   std::vector<RecordedMatch> matches;
@@ -192,6 +193,44 @@ TEST(ReplayRecorder, MatchesAfterAWinnerStartFromTheSameState) {
   const app::Replay replay = app::ParseReplay(WithHeader(matches[1].Script), "second.replay");
   EXPECT_GT(replay.Before.size(), 10u);
   EXPECT_EQ(replay.Ticks, static_cast<std::int64_t>(matches[0].Ticks + 300));
+}
+
+// The menu by keys and by a pad, and a pad steering: each event written once, as the one that
+// came in (Enter, not the click it raises), and the replay reaches the same state.
+TEST(ReplayRecorder, PadsAndTheMenuByKeysAreWrittenOnce) {
+  using platform::PadButton;
+  State live;
+  std::vector<RecordedMatch> matches;
+  {
+    Session s(3);
+    s.Ticks(4);
+    s.Pad(0, PadButton::Down, true);  // the ring to item 1 (a move), then Enter chooses it
+    s.Pad(0, PadButton::Down, false);
+    s.Down(13);
+    s.Up(13);
+    for (int i = 0; i < 30; ++i) {
+      s.Ticks(9);
+      s.Pad(0, i % 2 ? PadButton::Left : PadButton::Right, true);  // the left player, in two-player
+      s.Pad(1, PadButton::South, i % 4 == 0);
+      s.Ticks(4);
+      s.Pad(0, i % 2 ? PadButton::Left : PadButton::Right, false);
+    }
+    s.Ticks(100);
+    live = Snapshot();
+    s.Pad(0, PadButton::Start, true);  // Escape
+    s.Finish();
+    matches = s.matches;
+  }
+  ASSERT_EQ(matches.size(), 1u);
+  const std::string& script = matches[0].Script;
+  EXPECT_EQ(matches[0].GameMode, 1);
+  // Enter starts the match, drawing the bomb's side first.
+  EXPECT_NE(script.find("move 1\n# the match\nrandom "), std::string::npos) << script;
+  EXPECT_NE(script.find("\nkeydown 13\n"), std::string::npos) << script;
+  EXPECT_EQ(script.find("click"), std::string::npos) << script;
+  EXPECT_NE(script.find("keydown 68"), std::string::npos);
+  EXPECT_NE(script.find("keydown 38"), std::string::npos);
+  EXPECT_EQ(RunnerState(script), live);
 }
 
 TEST(ReplayRecorder, AMatchLeftBeforeAnyTickIsNotKept) {

@@ -1,0 +1,164 @@
+"""Replays from the real window: a session driven by xdotool (a two-player match with both
+players' keys held, let go and jumped) is recorded when Escape ends the match; the runner, given
+the recording, reaches the very picture the window showed last and the lives the file is named for;
+`--replay` plays it back in the window to that picture, at four times the speed; a damaged replay
+is refused naming its line, and the settings file of a first run holds the defaults.
+
+    python3 tests/e2e/replay_test.py build/tamblix       (from the project root)
+"""
+
+import glob
+import os
+import re
+import signal
+import subprocess
+import sys
+import time
+
+sys.dont_write_bytecode = True  # no __pycache__ in the source tree
+import xgame as X  # noqa: E402
+
+BINARY = sys.argv[1] if len(sys.argv) > 1 else "build/tamblix"
+RUNNER = os.path.join(os.path.dirname(os.path.abspath(BINARY)), "tamblix-trace")
+
+
+class State:
+    session = None
+    replay = None        # the recorded file
+    last_frame = None    # what the window showed when the match ended
+
+
+def decode_png(path):
+    done = subprocess.run(["/usr/bin/convert", path, "-depth", "8", "rgb:-"], capture_output=True, check=True)
+    return X.Image(640, 480, done.stdout)
+
+
+def runner(script):
+    done = subprocess.run([RUNNER], input=script.encode(), capture_output=True, cwd=X.PROJECT_ROOT, timeout=60)
+    X.check(done.returncode == 0, "the runner failed (%d): %s" % (done.returncode, done.stderr.decode()))
+    return done.stdout.decode().splitlines()
+
+
+def with_shots(text, last, folder):
+    """The replay with a `shot` after each of its last `last` ticks; returns the script and the
+    shots' paths, the last tick's last."""
+    lines = text.splitlines()
+    total = sum(int((line.split() + ["1"])[1]) if line.split()[:1] == ["tick"] else 0 for line in lines if line.strip())
+    out, shots, t = [], [], 0
+    for line in lines:
+        words = line.split()
+        if words[:1] != ["tick"]:
+            out.append(line)
+            continue
+        n = int(words[1]) if len(words) > 1 else 1
+        before = max(0, min(n, total - last - t))
+        if before:
+            out.append("tick %d" % before)
+        for _ in range(n - before):
+            out.append("tick")
+            shots.append(os.path.join(folder, "tick-%d.png" % len(shots)))
+            out.append("shot " + shots[-1])
+        t += n
+    return "\n".join(out) + "\n", shots
+
+
+def a_session_is_recorded():
+    s = State.session
+    game = s.start(BINARY)
+    game.wait_shown()
+    settings = os.path.join(s.env["XDG_CONFIG_HOME"], "tamblix", "settings.ini")
+    X.check(os.path.exists(settings), "no settings file written on the first run")
+    X.check("left-player-left = A" in open(settings).read(), "the settings file lacks the default keys")
+
+    game.hover(190, 140)
+    game.click(190, 140)  # item 1: two players
+    X.wait_until("the match screen", lambda: game.shot().count(X.RED, X.HUD_BOXES["countdown"][0]) >= 30, 3)
+    for key, held in (("Left", 0.4), ("a", 0.3), ("Up", 0.05), ("d", 0.5), ("w", 0.05), ("Right", 0.6),
+                      ("Left", 0.2), ("w", 0.05), ("Up", 0.05)):
+        game.keydown(key)
+        time.sleep(held)
+        game.keyup(key)
+        time.sleep(0.1)
+    time.sleep(1.0)
+    # Stop the game to take the picture it shows; Escape waits for it, and ends the match once it
+    # runs again (a tick or two may come first: the runner's last few pictures are compared).
+    os.kill(game.pid, signal.SIGSTOP)
+    try:
+        State.last_frame = game.shot()
+        game.key("Escape")
+    finally:
+        os.kill(game.pid, signal.SIGCONT)
+    X.wait_until("the menu after Escape", lambda: game.shot().count(X.YELLOW, X.EXIT_CAPTION) > 30, 3)
+    s.x.close_box(game.window)
+    status = game.wait_exit(3)
+    X.check(status == 0, "exit status %d; stderr:\n%s" % (status, game.stderr()))
+    replays = glob.glob(os.path.join(s.env["XDG_DATA_HOME"], "tamblix", "replays", "*.replay"))
+    X.check(len(replays) == 1, "expected one replay, found %r" % replays)
+    State.replay = replays[0]
+    name = os.path.basename(State.replay)
+    X.check(re.fullmatch(r"\d{4}-\d\d-\d\d_\d\d-\d\d-\d\d_2p_\d+-\d+\.replay", name), "replay named " + name)
+    text = open(State.replay).read()
+    X.check(text.startswith("# Tamblix ") and "keydown 65" in text and "keyup 39" in text and "click 1" in text,
+            "the replay lacks what was played:\n" + text[:2000])
+
+
+def the_runner_reaches_what_the_window_showed():
+    text = open(State.replay).read()
+    script, shots = with_shots(text, 6, State.session.tmp)
+    lines = [line for line in runner(script) if line.startswith("t=")]
+    same = [i for i, path in enumerate(shots) if decode_png(path).rgb == State.last_frame.rgb]
+    X.check(same, "none of the runner's last %d pictures is the window's last one" % len(shots))
+    # The picture taken was of one of the very last ticks recorded.
+    X.check(same[-1] >= len(shots) - 4, "the window's last picture is %d ticks before the replay's end"
+            % (len(shots) - 1 - same[-1]))
+    # The lives of the last tick are the score the file is named for, and the labels show them.
+    last = lines[-1]
+    left = int(re.search(r" L=(?:[^,]*,){6}(-?\d+)", last).group(1))
+    right = int(re.search(r" R=(?:[^,]*,){6}(-?\d+)", last).group(1))
+    labels = re.search(r" P=(\d+),(\d+),", last).groups()
+    X.check(os.path.basename(State.replay).endswith("_%d-%d.replay" % (left, right)),
+            "the file's score is not the last tick's lives %d-%d" % (left, right))
+    X.check(labels == (str(left), str(right)), "the labels show %r, the lives are %d-%d" % (labels, left, right))
+
+
+def replay_plays_back_in_the_window():
+    s = State.session
+    game = s.start(BINARY, args=["--replay", State.replay, "--speed", "4"])
+    game.wait_shown()
+    # It ends on the match's last picture and stays there until Escape.
+    final = X.wait_until("the window showing the replay's last picture",
+                         lambda: game.shot().rgb == State.last_frame.rgb or None, 15, 0.05)
+    time.sleep(0.3)
+    X.check(game.shot().rgb == State.last_frame.rgb, "the picture moved after the replay's end")
+    X.check(final, "no picture")
+    game.key("Escape")
+    status = game.wait_exit(3)
+    X.check(status == 0, "exit status %d after Escape; stderr:\n%s" % (status, game.stderr()))
+    replays = glob.glob(os.path.join(s.env["XDG_DATA_HOME"], "tamblix", "replays", "*.replay"))
+    X.check(len(replays) == 1, "playing a replay recorded another: %r" % replays)
+
+
+def a_damaged_replay_is_refused_by_line():
+    s = State.session
+    bad = os.path.join(s.tmp, "bad.replay")
+    target = os.path.join(s.tmp, "written.png")
+    with open(bad, "w") as f:
+        f.write(open(State.replay).read().replace("# the match\n", "# the match\nshot %s\n" % target, 1))
+    line = open(bad).read().splitlines().index("shot " + target) + 1
+    game = s.start(BINARY, args=["--replay", bad])
+    status = game.wait_exit(5)
+    X.check(status != 0, "a replay with a shot in it was played")
+    X.check("bad.replay, line %d: 'shot' is not allowed in a replay" % line in game.stderr(),
+            "the message does not name the line:\n" + game.stderr())
+    X.check(not os.path.exists(target), "the damaged replay wrote a file")
+
+
+def main():
+    with X.Session() as session:
+        State.session = session
+        return X.run([a_session_is_recorded, the_runner_reaches_what_the_window_showed,
+                      replay_plays_back_in_the_window, a_damaged_replay_is_refused_by_line], deadline=100)
+
+
+if __name__ == "__main__":
+    sys.exit(main())
