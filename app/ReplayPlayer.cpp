@@ -34,6 +34,8 @@ void ReplayPlayer::Attach(ui::GameForm& game) {
     for (const runner::Command& command : replay_.Before) Run(command);
     before_ = false;
   };
+  // The ticks drive the replay, on the menu too; once it has ended nothing moves any more.
+  window.Timer1.Idle = [this] { return Done(); };
   window.Timer1.OnTimer = [this] {
     owed_ += speed_;
     while (owed_ >= 1.0) {

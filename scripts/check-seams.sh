@@ -8,8 +8,9 @@
 #  - ui/ includes no backend and not the runner: it reaches the platform through its interface;
 #  - platform/ includes nothing of game/, ui/ or runner/, and its interface and core include no
 #    backend; the headless backend includes nothing of the SDL one;
-#  - the runner includes no SDL backend, the game (app/) neither the runner nor the tools, and the
-#    data generator (tools/) only the layout table (ui/Layout.h) of the program.
+#  - the runner includes no SDL backend, the game (app/) neither the runner nor the tools (only the
+#    runner's script language, runner/Script.h, which its replays are written in), and the data
+#    generator (tools/) only the layout table (ui/Layout.h) of the program.
 # Prints each offending line as file:line: the include, and why; exits 1 when there is one.
 #   scripts/check-seams.sh
 set -euo pipefail
@@ -60,7 +61,8 @@ forbid '^platform/([^/]*|core/[^/]*)$' '' '^platform/(sdl|headless)/' \
   "the platform's interface and core are shared by both backends and include neither"
 forbid '^platform/headless/' '' '^platform/sdl/' "the headless backend stands apart from the SDL one"
 forbid '^runner/' '' '^(app|platform/sdl)/' "the runner is headless"
-forbid '^app/' '' '^(runner|tools)/' "the game does not carry the runner or the tools"
+forbid '^app/' '' '^(runner|tools)/' "the game does not carry the runner or the tools (only its script language, for replays)" \
+  '^runner/Script\.h$'
 forbid '^tools/' '' '^(app|game|ui|runner|platform)/' \
   "the data generator shares the layout table (ui/Layout.h) and nothing else of the program" '^ui/Layout\.h$'
 

@@ -93,7 +93,7 @@ TEST(Settings, DamagedLinesTakeTheirDefaultsAndTheRestStands) {
     const bool leftOut = p.Line == 5 || p.Line == 6 || p.Line == 10 || p.Line == 17;
     EXPECT_NE(p.What.find(leftOut ? "left out" : "the default"), std::string::npos) << p.What;
   }
-  EXPECT_NE(parsed.Problems[8].What.find("\\x01\\xff"), std::string::npos);  // shown escaped
+  EXPECT_NE(parsed.Problems[8].What.find("\\x01\\xFF"), std::string::npos);  // shown escaped
   const Settings& s = parsed.Values;
   EXPECT_EQ(s.Scale, 1);
   EXPECT_TRUE(s.FullScreen);
