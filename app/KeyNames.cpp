@@ -11,14 +11,42 @@ struct NamedKey {
 
 // Keys outside the runs of letters, digits, keypad digits and function keys.
 constexpr NamedKey kNamedKeys[] = {
-    {"Backspace", 8},     {"Tab", 9},         {"Enter", 13},         {"Shift", 16},      {"Ctrl", 17},
-    {"Alt", 18},          {"Pause", 19},      {"CapsLock", 20},      {"Escape", 27},     {"Space", 32},
-    {"PageUp", 33},       {"PageDown", 34},   {"End", 35},           {"Home", 36},       {"Left", 37},
-    {"Up", 38},           {"Right", 39},      {"Down", 40},          {"Insert", 45},     {"Delete", 46},
-    {"KeypadMultiply", 106}, {"KeypadPlus", 107}, {"KeypadMinus", 109}, {"KeypadPeriod", 110},
-    {"KeypadDivide", 111}, {"Semicolon", 186}, {"Equals", 187},      {"Comma", 188},     {"Minus", 189},
-    {"Period", 190},      {"Slash", 191},     {"Grave", 192},        {"LeftBracket", 219}, {"Backslash", 220},
-    {"RightBracket", 221}, {"Apostrophe", 222},
+    {"Backspace", 8},
+    {"Tab", 9},
+    {"Enter", 13},
+    {"Shift", 16},
+    {"Ctrl", 17},
+    {"Alt", 18},
+    {"Pause", 19},
+    {"CapsLock", 20},
+    {"Escape", 27},
+    {"Space", 32},
+    {"PageUp", 33},
+    {"PageDown", 34},
+    {"End", 35},
+    {"Home", 36},
+    {"Left", 37},
+    {"Up", 38},
+    {"Right", 39},
+    {"Down", 40},
+    {"Insert", 45},
+    {"Delete", 46},
+    {"KeypadMultiply", 106},
+    {"KeypadPlus", 107},
+    {"KeypadMinus", 109},
+    {"KeypadPeriod", 110},
+    {"KeypadDivide", 111},
+    {"Semicolon", 186},
+    {"Equals", 187},
+    {"Comma", 188},
+    {"Minus", 189},
+    {"Period", 190},
+    {"Slash", 191},
+    {"Grave", 192},
+    {"LeftBracket", 219},
+    {"Backslash", 220},
+    {"RightBracket", 221},
+    {"Apostrophe", 222},
 };
 
 bool SameLetters(std::string_view a, std::string_view b) {
@@ -34,7 +62,8 @@ bool SameLetters(std::string_view a, std::string_view b) {
 
 // A number of one or two digits from 0 to `high`, after `prefix`.
 std::optional<int> Numbered(std::string_view name, std::string_view prefix, int low, int high) {
-  if (name.size() <= prefix.size() || name.size() > prefix.size() + 2 || !SameLetters(name.substr(0, prefix.size()), prefix))
+  if (name.size() <= prefix.size() || name.size() > prefix.size() + 2 ||
+      !SameLetters(name.substr(0, prefix.size()), prefix))
     return std::nullopt;
   int n = 0;
   for (char c : name.substr(prefix.size())) {

@@ -81,8 +81,8 @@ const std::vector<Option>& Table() {
        [](Options& o, const std::string& v) {
          double n = 0;
          const auto [end, error] = std::from_chars(v.data(), v.data() + v.size(), n, std::chars_format::fixed);
-         if (v.empty() || error != std::errc() || end != v.data() + v.size() || !std::isfinite(n) ||
-             n < kMinSpeed || n > kMaxSpeed) {
+         if (v.empty() || error != std::errc() || end != v.data() + v.size() || !std::isfinite(n) || n < kMinSpeed ||
+             n > kMaxSpeed) {
            return "--speed: " + Quoted(v) + " is not a speed from 0.25 to 16";
          }
          o.Speed = n;

@@ -11,14 +11,14 @@ namespace app {
 struct Options {
   bool Help = false;
   bool Version = false;
-  std::optional<int> Scale;          // --scale N: the window N times 640 x 480
-  std::optional<bool> FullScreen;    // --fullscreen / --windowed
-  std::optional<std::string> Language;  // --lang ru|en
-  std::optional<bool> Music;         // --music / --no-music
-  std::optional<int> Volume;         // --volume N, 0 to 100
+  std::optional<int> Scale;               // --scale N: the window N times 640 x 480
+  std::optional<bool> FullScreen;         // --fullscreen / --windowed
+  std::optional<std::string> Language;    // --lang ru|en
+  std::optional<bool> Music;              // --music / --no-music
+  std::optional<int> Volume;              // --volume N, 0 to 100
   std::optional<std::string> ReplayFile;  // --replay FILE
-  std::optional<double> Speed;       // --speed N, with --replay only
-  bool Record = true;                // --no-record: keep no replay of this session
+  std::optional<double> Speed;            // --speed N, with --replay only
+  bool Record = true;                     // --no-record: keep no replay of this session
 };
 
 // The bounds of the numeric options.

@@ -27,8 +27,8 @@ bool IsReplayName(const std::string& name) {
 }  // namespace
 
 std::string ReplayFileName(const RecordedMatch& match, const std::tm& when) {
-  return Stamp(when, "%Y-%m-%d_%H-%M-%S") + (match.GameMode == 1 ? "_2p_" : "_1p_") +
-         std::to_string(match.LeftLives) + "-" + std::to_string(match.RightLives) + ".replay";
+  return Stamp(when, "%Y-%m-%d_%H-%M-%S") + (match.GameMode == 1 ? "_2p_" : "_1p_") + std::to_string(match.LeftLives) +
+         "-" + std::to_string(match.RightLives) + ".replay";
 }
 
 std::string ReplayFileText(const RecordedMatch& match, const std::tm& when) {
@@ -38,9 +38,9 @@ std::string ReplayFileText(const RecordedMatch& match, const std::tm& when) {
   std::string text = ReplayHeader(TAMBLIX_VERSION) + ": " +
                      (match.GameMode == 1 ? "a two-player match" : "a one-player match") + ", " +
                      Stamp(when, "%Y-%m-%d %H:%M:%S") + "\n";
-  text += "# " + std::to_string(match.Ticks) + " ticks (" + length + " s); " +
-          (match.Won ? "won" : "left") + " at " + std::to_string(match.LeftLives) + " lives to " +
-          std::to_string(match.RightLives) + " (left player, right player)\n";
+  text += "# " + std::to_string(match.Ticks) + " ticks (" + length + " s); " + (match.Won ? "won" : "left") + " at " +
+          std::to_string(match.LeftLives) + " lives to " + std::to_string(match.RightLives) +
+          " (left player, right player)\n";
   text +=
       "# Watch it: tamblix --replay FILE (--speed 4 for four times as fast).\n"
       "# Follow it tick by tick: tamblix-trace FILE (run from the folder that holds Data/).\n";
@@ -90,7 +90,8 @@ void ReplayFolder::Prune() {
   std::sort(names.begin(), names.end());
   for (std::size_t i = 0; i + kept_ < names.size(); ++i) {
     std::filesystem::remove(folder_ + "/" + names[i], error);
-    if (error) messages_ << "tamblix: " << folder_ << "/" << names[i] << ": cannot be removed: " << error.message() << "\n";
+    if (error)
+      messages_ << "tamblix: " << folder_ << "/" << names[i] << ": cannot be removed: " << error.message() << "\n";
   }
 }
 

@@ -52,9 +52,7 @@ void ReplayPlayer::Run(const runner::Command& command) {
   line_ = command.Line;
   ui::GameForm& game = *game_;
   switch (command.Kind) {
-    case runner::CommandKind::Random:
-      queue_.insert(queue_.end(), command.Values.begin(), command.Values.end());
-      break;
+    case runner::CommandKind::Random: queue_.insert(queue_.end(), command.Values.begin(), command.Values.end()); break;
     case runner::CommandKind::Click:
     case runner::CommandKind::Move: {
       const auto index = static_cast<std::size_t>(command.Number);
@@ -75,8 +73,7 @@ void ReplayPlayer::Run(const runner::Command& command) {
       for (std::int64_t i = 0; i < command.Number; ++i)
         if (timer1_->Enabled && timer_) timer_();
       break;
-    default:
-      break;  // the reader lets nothing else in
+    default: break;  // the reader lets nothing else in
   }
 }
 

@@ -45,7 +45,7 @@ class ReplayPlayer : public platform::Services {
   platform::Services& inner_;
   Replay replay_;
   double speed_;
-  double owed_ = 0;  // ticks due at this speed and not yet run
+  double owed_ = 0;             // ticks due at this speed and not yet run
   std::size_t index_ = 0;       // the next command of the match
   std::int64_t ticksLeft_ = 0;  // of the `tick N` being run
   int line_ = 0;                // of the command running, for messages

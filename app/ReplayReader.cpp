@@ -13,9 +13,9 @@ namespace {
 }
 
 // What a player's session produces, and so all a replay may hold.
-constexpr runner::CommandSet kReplayCommands = {runner::CommandKind::Random,  runner::CommandKind::Click,
-                                                runner::CommandKind::Move,    runner::CommandKind::KeyDown,
-                                                runner::CommandKind::KeyUp,   runner::CommandKind::Tick};
+constexpr runner::CommandSet kReplayCommands = {runner::CommandKind::Random, runner::CommandKind::Click,
+                                                runner::CommandKind::Move,   runner::CommandKind::KeyDown,
+                                                runner::CommandKind::KeyUp,  runner::CommandKind::Tick};
 
 // The commands of the runner that a replay must never hold, by their word.
 const char* ForbiddenCommand(std::string_view line) {

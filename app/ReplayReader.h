@@ -17,8 +17,8 @@ namespace app {
 std::string ReplayHeader(std::string_view version);
 
 struct Replay {
-  std::string Name;     // the file, for messages
-  std::string Version;  // of the game that recorded it
+  std::string Name;                     // the file, for messages
+  std::string Version;                  // of the game that recorded it
   std::vector<runner::Command> Before;  // the session before the match: run at once
   std::vector<runner::Command> Match;   // the match itself: played at the speed asked for
   std::int64_t Ticks = 0;               // in all

@@ -35,9 +35,7 @@ void ReplayRecorder::Attach(ui::GameForm& game) {
   for (platform::ImageWidget* image : game.ControlImage) {
     auto click = image->OnClick;
     auto move = image->OnMouseMove;
-    image->OnClick = [this, click](int index) {
-      Event([&] { click(index); }, "click " + std::to_string(index));
-    };
+    image->OnClick = [this, click](int index) { Event([&] { click(index); }, "click " + std::to_string(index)); };
     // The pointer moving over an item shows its ring; only a move that changes the rings is
     // written (every other leaves the game as it was).
     image->OnMouseMove = [this, move, rings](int index) {

@@ -29,8 +29,8 @@ struct RecordedMatch {
   int GameMode = 0;    // 0 one player, 1 two players
   int LeftLives = 0;   // the score at its end
   int RightLives = 0;
-  bool Won = false;          // ended by the winner dialog, not by Escape or the end of the program
-  std::int64_t Ticks = 0;    // of the match itself
+  bool Won = false;        // ended by the winner dialog, not by Escape or the end of the program
+  std::int64_t Ticks = 0;  // of the match itself
 };
 
 // A random value as the script writes it: the shortest decimal that reads back as the same 32-bit

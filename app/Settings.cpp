@@ -58,12 +58,11 @@ struct Reader {
       if (!ReadWhole(value, 1, 8, s.Scale))
         Problem("scale " + shown + " is not a whole number from 1 to 8; the default 1 is used");
     } else if (Section == "window" && name == "fullscreen") {
-      if (!ReadSwitch(value, s.FullScreen)) Problem("fullscreen " + shown + " is not yes or no; the default no is used");
+      if (!ReadSwitch(value, s.FullScreen))
+        Problem("fullscreen " + shown + " is not yes or no; the default no is used");
     } else if (Section == "window" && name == "language") {
-      if (value == "ru" || value == "en")
-        s.Language = std::string(value);
-      else
-        Problem("language " + shown + " is not ru or en; the default ru is used");
+      if (value == "ru" || value == "en") s.Language = std::string(value);
+      else Problem("language " + shown + " is not ru or en; the default ru is used");
     } else if (Section == "music" && name == "music") {
       if (!ReadSwitch(value, s.Music)) Problem("music " + shown + " is not on or off; the default on is used");
     } else if (Section == "music" && name == "volume") {
@@ -71,7 +70,8 @@ struct Reader {
         Problem("volume " + shown + " is not a whole number from 0 to 100; the default 100 is used");
     } else if (Section == "keys" && KeySetting(name, value)) {
     } else {
-      Problem("unknown setting " + Excerpt(name) + (Section.empty() ? "" : " in [" + Section + "]") + "; it is left out");
+      Problem("unknown setting " + Excerpt(name) + (Section.empty() ? "" : " in [" + Section + "]") +
+              "; it is left out");
     }
   }
 
@@ -87,8 +87,8 @@ struct Reader {
                   " is used");
         } else if (IsReservedKey(*code)) {
           Problem(std::string(name) + ": " + KeyNameOfCode(*code) +
-                  " is kept for the game (Escape: the menu, M: the music, F11: full screen); the default " +
-                  fallback + " is used");
+                  " is kept for the game (Escape: the menu, M: the music, F11: full screen); the default " + fallback +
+                  " is used");
         } else {
           Parsed.Values.Keys[player][action] = *code;
         }
@@ -106,8 +106,8 @@ struct Reader {
       for (int b = a + 1; b < 6; ++b) {
         if (keys[a / 3][a % 3] != keys[b / 3][b % 3]) continue;
         Parsed.Problems.push_back({0, "keys: " + KeyNameOfCode(keys[a / 3][a % 3]) + " is given to both " +
-                                  kKeyNames[a / 3][a % 3] + " and " + kKeyNames[b / 3][b % 3] +
-                                  "; the default keys are used"});
+                                          kKeyNames[a / 3][a % 3] + " and " + kKeyNames[b / 3][b % 3] +
+                                          "; the default keys are used"});
         keys = kDefaultKeys;
         return;
       }
@@ -161,17 +161,27 @@ std::string FormatSettings(const Settings& s) {
       "\n"
       "[window]\n"
       "# the window that many times 640 x 480: 1 to 8\n"
-      "scale = " + std::to_string(s.Scale) + "\n"
+      "scale = " +
+      std::to_string(s.Scale) +
+      "\n"
       "# yes or no (F11 or Alt+Enter switches)\n"
-      "fullscreen = " + (s.FullScreen ? "yes" : "no") + "\n"
+      "fullscreen = " +
+      (s.FullScreen ? "yes" : "no") +
+      "\n"
       "# ru or en\n"
-      "language = " + s.Language + "\n"
+      "language = " +
+      s.Language +
+      "\n"
       "\n"
       "[music]\n"
       "# on or off (M switches it, also during a match)\n"
-      "music = " + (s.Music ? "on" : "off") + "\n"
+      "music = " +
+      (s.Music ? "on" : "off") +
+      "\n"
       "# 0 to 100\n"
-      "volume = " + std::to_string(s.Volume) + "\n"
+      "volume = " +
+      std::to_string(s.Volume) +
+      "\n"
       "\n"
       "[keys]\n"
       "# A to Z, 0 to 9, Left, Right, Up, Down, Space, Enter, Tab, Backspace, Shift, Ctrl, Alt, Insert,\n"
@@ -223,7 +233,8 @@ bool SettingsFile::Save(const Settings& settings, std::ostream& messages) {
       messages << "tamblix: " << problem << "; the settings file is left as it is\n";
       return false;
     }
-    if (!missing) messages << "tamblix: " << path_ << ": written afresh; what it had before is kept in " << backup << "\n";
+    if (!missing)
+      messages << "tamblix: " << path_ << ": written afresh; what it had before is kept in " << backup << "\n";
     damaged_ = false;
   }
   const std::string problem = WriteFileAtomically(path_, FormatSettings(settings));

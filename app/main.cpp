@@ -25,7 +25,7 @@ int main(int argc, char** argv) {
   }
   try {
     return app::PlayGame(options);  // reports what goes wrong once the display is up itself
-  } catch (...) {  // no display, a replay that cannot be played, or the application could not start
+  } catch (...) {                   // no display, a replay that cannot be played, or the application could not start
     return platform::ReportFailure(platform::FailureFrom(std::current_exception(), "start-up"));
   }
 }

@@ -27,8 +27,8 @@ TEST(Options, EachOptionInBothSpellings) {
   EXPECT_EQ(a.Values.Speed, 4.0);
   EXPECT_FALSE(a.Values.Record);
 
-  const auto b = ParseOptions({"--scale=8", "--windowed", "--lang=ru", "--music", "--volume=100", "--replay=x",
-                               "--speed=0.5"});
+  const auto b =
+      ParseOptions({"--scale=8", "--windowed", "--lang=ru", "--music", "--volume=100", "--replay=x", "--speed=0.5"});
   ASSERT_EQ(b.Error, "");
   EXPECT_EQ(b.Values.Scale, 8);
   EXPECT_EQ(b.Values.FullScreen, false);
@@ -56,30 +56,28 @@ TEST_P(OptionsReject, WithAMessageNamingTheOption) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, OptionsReject,
-    ::testing::Values(
-        Bad{{"--scael", "2"}, "unknown option '--scael'"},
-        Bad{{"-x"}, "unknown option '-x'"},
-        Bad{{"match.replay"}, "unexpected argument 'match.replay' (options start with --)"},
-        Bad{{"--scale"}, "--scale needs a value: --scale N"},
-        Bad{{"--scale", "0"}, "--scale: '0' is not a whole number from 1 to 8"},
-        Bad{{"--scale", "9"}, "--scale: '9' is not a whole number from 1 to 8"},
-        Bad{{"--scale=2x"}, "--scale: '2x' is not a whole number from 1 to 8"},
-        Bad{{"--scale", "99999999999"}, "--scale: '99999999999' is not a whole number from 1 to 8"},
-        Bad{{"--volume", "101"}, "--volume: '101' is not a whole number from 0 to 100"},
-        Bad{{"--volume", "-1"}, "--volume: '-1' is not a whole number from 0 to 100"},
-        Bad{{"--lang", "de"}, "--lang: 'de' is not a language of the game (ru or en)"},
-        Bad{{"--fullscreen=yes"}, "--fullscreen takes no value"},
-        Bad{{"--replay="}, "--replay: the file name is empty"},
-        Bad{{"--replay", "a", "--speed", "0"}, "--speed: '0' is not a speed from 0.25 to 16"},
-        Bad{{"--replay", "a", "--speed", "nan"}, "--speed: 'nan' is not a speed from 0.25 to 16"},
-        Bad{{"--replay", "a", "--speed", "17"}, "--speed: '17' is not a speed from 0.25 to 16"},
-        Bad{{"--speed", "4"}, "--speed is for a replay: add --replay FILE"}));
+    ::testing::Values(Bad{{"--scael", "2"}, "unknown option '--scael'"}, Bad{{"-x"}, "unknown option '-x'"},
+                      Bad{{"match.replay"}, "unexpected argument 'match.replay' (options start with --)"},
+                      Bad{{"--scale"}, "--scale needs a value: --scale N"},
+                      Bad{{"--scale", "0"}, "--scale: '0' is not a whole number from 1 to 8"},
+                      Bad{{"--scale", "9"}, "--scale: '9' is not a whole number from 1 to 8"},
+                      Bad{{"--scale=2x"}, "--scale: '2x' is not a whole number from 1 to 8"},
+                      Bad{{"--scale", "99999999999"}, "--scale: '99999999999' is not a whole number from 1 to 8"},
+                      Bad{{"--volume", "101"}, "--volume: '101' is not a whole number from 0 to 100"},
+                      Bad{{"--volume", "-1"}, "--volume: '-1' is not a whole number from 0 to 100"},
+                      Bad{{"--lang", "de"}, "--lang: 'de' is not a language of the game (ru or en)"},
+                      Bad{{"--fullscreen=yes"}, "--fullscreen takes no value"},
+                      Bad{{"--replay="}, "--replay: the file name is empty"},
+                      Bad{{"--replay", "a", "--speed", "0"}, "--speed: '0' is not a speed from 0.25 to 16"},
+                      Bad{{"--replay", "a", "--speed", "nan"}, "--speed: 'nan' is not a speed from 0.25 to 16"},
+                      Bad{{"--replay", "a", "--speed", "17"}, "--speed: '17' is not a speed from 0.25 to 16"},
+                      Bad{{"--speed", "4"}, "--speed is for a replay: add --replay FILE"}));
 
 TEST(Options, HelpListsEveryOption) {
   const std::string help = app::HelpText();
-  for (const char* name : {"--scale N", "--fullscreen", "--windowed", "--lang LANG", "--music", "--no-music",
-                           "--volume N", "--replay FILE", "--speed N", "--no-record", "-h, --help", "--version",
-                           "settings.ini", "replays/"}) {
+  for (const char* name :
+       {"--scale N", "--fullscreen", "--windowed", "--lang LANG", "--music", "--no-music", "--volume N",
+        "--replay FILE", "--speed N", "--no-record", "-h, --help", "--version", "settings.ini", "replays/"}) {
     EXPECT_NE(help.find(name), std::string::npos) << name;
   }
   EXPECT_EQ(app::VersionText().rfind("tamblix ", 0), 0u);

@@ -102,8 +102,8 @@ State PlayerState(const std::string& script, double speed, int* timerEvents = nu
 }
 
 TEST(ReplayRandomValues, ReadBackAsTheSameFloat) {
-  std::vector<float> values = {0.0f, 0.5f, 0.1f, 1.0f / 16777216.0f, std::nextafter(1.0f, 0.0f),
-                               std::nextafter(0.0f, 1.0f), 1e-30f, 0.3333333f};
+  std::vector<float> values = {
+      0.0f, 0.5f, 0.1f, 1.0f / 16777216.0f, std::nextafter(1.0f, 0.0f), std::nextafter(0.0f, 1.0f), 1e-30f, 0.3333333f};
   std::mt19937 engine(7);
   for (int i = 0; i < 2000; ++i) values.push_back(std::uniform_real_distribution<float>(0.0f, 1.0f)(engine));
   for (int i = 0; i < 2000; ++i) values.push_back(static_cast<float>(engine() >> 8) * (1.0f / 16777216.0f));

@@ -69,22 +69,22 @@ TEST(Settings, HandWrittenSpellingsCount) {
 TEST(Settings, DamagedLinesTakeTheirDefaultsAndTheRestStands) {
   const auto parsed = ParseSettings(
       "[window]\n"
-      "scale = huge\n"          // 2
+      "scale = huge\n"  // 2
       "fullscreen = yes\n"
-      "language = de\n"         // 4
-      "colour = red\n"          // 5
-      "just words\n"            // 6
+      "language = de\n"  // 4
+      "colour = red\n"   // 5
+      "just words\n"     // 6
       "[music]\n"
-      "volume = 250\n"          // 8
+      "volume = 250\n"  // 8
       "music = off\n"
-      "[sound]\n"               // 10
+      "[sound]\n"  // 10
       "volume = 3\n"
       "[keys]\n"
-      "left-player-left = Escape\n"  // 13
-      "left-player-right = Banana\n" // 14
+      "left-player-left = Escape\n"     // 13
+      "left-player-right = Banana\n"    // 14
       "right-player-jump = \x01\xff\n"  // 15
       "right-player-left = J\n"
-      "[broken\n");             // 17
+      "[broken\n");  // 17
   std::vector<int> lines;
   for (const auto& p : parsed.Problems) lines.push_back(p.Line);
   EXPECT_EQ(lines, (std::vector<int>{2, 4, 5, 6, 8, 10, 13, 14, 15, 17}));
@@ -135,8 +135,8 @@ TEST(KeyBindings, BoundKeysBecomeTheGamesAndTheKeysTheyReplacedSteerNoOne) {
   const app::KeyBindings keys({{{37, 39, 38}, {65, 68, 32}}});
   struct Case {
     std::int16_t Pressed, Seen;
-  } cases[] = {{37, 65}, {39, 68}, {38, 87}, {65, 37}, {68, 39}, {32, 38},
-               {87, 0},  // W was the left player's jump: now nobody's
+  } cases[] = {{37, 65}, {39, 68}, {38, 87}, {65, 37},
+               {68, 39}, {32, 38}, {87, 0},  // W was the left player's jump: now nobody's
                {27, 27}, {13, 13}, {40, 40}, {77, 77}};
   for (const Case& c : cases) EXPECT_EQ(keys.Translate(c.Pressed), c.Seen) << c.Pressed;
   const app::KeyBindings defaults(app::kDefaultKeys);
