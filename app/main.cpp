@@ -23,9 +23,11 @@ int main(int argc, char** argv) {
     std::cout << app::VersionText();
     return 0;
   }
+  // PlayGame reports what goes wrong once the display is up; what comes here is from before it
+  // (no display, a replay that cannot be played, the application not starting).
   try {
-    return app::PlayGame(options);  // reports what goes wrong once the display is up itself
-  } catch (...) {                   // no display, a replay that cannot be played, or the application could not start
+    return app::PlayGame(options);
+  } catch (...) {
     return platform::ReportFailure(platform::FailureFrom(std::current_exception(), "start-up"));
   }
 }
