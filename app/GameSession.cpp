@@ -53,7 +53,11 @@ int PlayGame(const Options& options) {
 
   platform::EnterGameFolder();
   platform::SdlApplication application;
-  // settings.Scale and settings.FullScreen go to the window once it takes them.
+  // The window's scale and full screen: read, checked and kept, but this window opens at 640 x 480
+  // only; they go to it here once it takes them.
+  if (settings.Scale != 1 || settings.FullScreen) {
+    std::cerr << "tamblix: the window cannot scale or go full screen yet; it opens at 640 x 480\n";
+  }
 
   try {
     ui::SetLanguage(settings.Language);  // before the game's windows are made
