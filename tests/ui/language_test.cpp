@@ -90,6 +90,11 @@ TEST_F(Language, EveryWindowSpeaksEnglish) {
                                           "All drawn and composed for this game",
                                           "OK"};
   EXPECT_EQ(texts, expected);
+  // The about box's lines take the size of their text: in English too they stay inside its frame.
+  ui::FormAbout about;
+  for (const platform::Label* label : {about.Label1, about.Label2, about.Label3, about.Label4, about.Label5}) {
+    EXPECT_LE(label->Left + label->Width, 3 + 592) << label->Caption();
+  }
 }
 
 TEST_F(Language, RussianIsTheTextsAsWritten) {
