@@ -29,48 +29,42 @@ std::string WholeNumber(const std::string& name, const std::string& text, int lo
   return "";
 }
 
+using Apply = std::function<std::string(Options&, const std::string&)>;
+
+// An option without a value that sets `member` to `value`.
+template <class Member, class Value>
+Apply Sets(Member Options::*member, Value value) {
+  return [member, value](Options& o, const std::string&) {
+    o.*member = value;
+    return std::string();
+  };
+}
+
+// An option whose value is a whole number from `low` to `high`.
+Apply Whole(std::optional<int> Options::*member, const char* name, int low, int high) {
+  return [member, name, low, high](Options& o, const std::string& v) {
+    int n = 0;
+    std::string error = WholeNumber(name, v, low, high, n);
+    if (error.empty()) o.*member = n;
+    return error;
+  };
+}
+
 const std::vector<Option>& Table() {
   static const std::vector<Option> table = {
       {"--scale", "N", "open the window N times 640 x 480, crisp (N from 1 to 8)",
-       [](Options& o, const std::string& v) {
-         int n = 0;
-         std::string error = WholeNumber("--scale", v, 1, kMaxScale, n);
-         if (error.empty()) o.Scale = n;
-         return error;
-       }},
-      {"--fullscreen", nullptr, "start in full screen (F11 or Alt+Enter switches)",
-       [](Options& o, const std::string&) {
-         o.FullScreen = true;
-         return std::string();
-       }},
-      {"--windowed", nullptr, "start in a window, whatever the settings say",
-       [](Options& o, const std::string&) {
-         o.FullScreen = false;
-         return std::string();
-       }},
+       Whole(&Options::Scale, "--scale", 1, kMaxScale)},
+      {"--fullscreen", nullptr, "start in full screen", Sets(&Options::FullScreen, true)},
+      {"--windowed", nullptr, "start in a window, whatever the settings say", Sets(&Options::FullScreen, false)},
       {"--lang", "LANG", "the language of captions and dialogs: ru (the default) or en",
        [](Options& o, const std::string& v) {
          if (v != "ru" && v != "en") return "--lang: " + Quoted(v) + " is not a language of the game (ru or en)";
          o.Language = v;
          return std::string();
        }},
-      {"--music", nullptr, "play the music (M switches it on and off, also in a match)",
-       [](Options& o, const std::string&) {
-         o.Music = true;
-         return std::string();
-       }},
-      {"--no-music", nullptr, "start with the music off",
-       [](Options& o, const std::string&) {
-         o.Music = false;
-         return std::string();
-       }},
-      {"--volume", "N", "the music's volume, from 0 to 100",
-       [](Options& o, const std::string& v) {
-         int n = 0;
-         std::string error = WholeNumber("--volume", v, 0, 100, n);
-         if (error.empty()) o.Volume = n;
-         return error;
-       }},
+      {"--music", nullptr, "play the music (M switches it on and off, also in a match)", Sets(&Options::Music, true)},
+      {"--no-music", nullptr, "start with the music off", Sets(&Options::Music, false)},
+      {"--volume", "N", "the music's volume, from 0 to 100", Whole(&Options::Volume, "--volume", 0, 100)},
       {"--replay", "FILE", "play back a recorded match in the window (Escape ends it)",
        [](Options& o, const std::string& v) {
          if (v.empty()) return std::string("--replay: the file name is empty");
@@ -88,21 +82,9 @@ const std::vector<Option>& Table() {
          o.Speed = n;
          return std::string();
        }},
-      {"--no-record", nullptr, "keep no replay of the matches of this session",
-       [](Options& o, const std::string&) {
-         o.Record = false;
-         return std::string();
-       }},
-      {"--help", nullptr, "show this help and exit",
-       [](Options& o, const std::string&) {
-         o.Help = true;
-         return std::string();
-       }},
-      {"--version", nullptr, "show the game's version and exit",
-       [](Options& o, const std::string&) {
-         o.Version = true;
-         return std::string();
-       }},
+      {"--no-record", nullptr, "keep no replay of the matches of this session", Sets(&Options::Record, false)},
+      {"--help", nullptr, "show this help and exit", Sets(&Options::Help, true)},
+      {"--version", nullptr, "show the game's version and exit", Sets(&Options::Version, true)},
   };
   return table;
 }

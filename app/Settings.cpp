@@ -164,7 +164,7 @@ std::string FormatSettings(const Settings& s) {
       "scale = " +
       std::to_string(s.Scale) +
       "\n"
-      "# yes or no (F11 or Alt+Enter switches)\n"
+      "# yes or no\n"
       "fullscreen = " +
       (s.FullScreen ? "yes" : "no") +
       "\n"

@@ -2,7 +2,9 @@
 players' keys held, let go and jumped) is recorded when Escape ends the match; the runner, given
 the recording, reaches the very picture the window showed last and the lives the file is named for;
 `--replay` plays it back in the window to that picture, at four times the speed; a damaged replay
-is refused naming its line, and the settings file of a first run holds the defaults.
+is refused naming its line. Around it: the settings file of a first run holds the defaults, M
+switches the music off and the file keeps it, and a key bound in the file takes the place of the
+game's own.
 
     python3 tests/e2e/replay_test.py build/tamblix       (from the project root)
 """
@@ -70,6 +72,10 @@ def a_session_is_recorded():
     X.check(os.path.exists(settings), "no settings file written on the first run")
     X.check("left-player-left = A" in open(settings).read(), "the settings file lacks the default keys")
 
+    # M switches the music off, and the settings keep it; the game never sees the key.
+    game.key("m")
+    X.wait_until("music = off in the settings", lambda: "music = off" in open(settings).read(), 3)
+
     game.hover(190, 140)
     game.click(190, 140)  # item 1: two players
     X.wait_until("the match screen", lambda: game.shot().count(X.RED, X.HUD_BOXES["countdown"][0]) >= 30, 3)
@@ -100,6 +106,36 @@ def a_session_is_recorded():
     text = open(State.replay).read()
     X.check(text.startswith("# Tamblix ") and "keydown 65" in text and "keyup 39" in text and "click 1" in text,
             "the replay lacks what was played:\n" + text[:2000])
+    X.check("keydown 77" not in text, "the music key was recorded")
+
+
+def keys_from_the_settings_take_the_place_of_the_games():
+    """The right player's walk left on J: J comes to the game as the left arrow, which itself no
+    longer walks; the replay, which holds what the game saw, tells."""
+    s = State.session
+    config = os.path.join(s.tmp, "rebound")
+    os.makedirs(os.path.join(config, "tamblix"))
+    with open(os.path.join(config, "tamblix", "settings.ini"), "w") as f:
+        f.write("[keys]\nright-player-left = J\n[music]\nmusic = off\nvolume = 250\n")
+    data = os.path.join(s.tmp, "rebound-data")
+    game = s.start(BINARY, extra_env={"XDG_CONFIG_HOME": config, "XDG_DATA_HOME": data})
+    game.wait_shown()
+    game.click(190, 60)
+    X.wait_until("the match screen", lambda: game.shot().count(X.RED, X.HUD_BOXES["countdown"][0]) >= 30, 3)
+    game.key("j")
+    game.key("Left")
+    time.sleep(0.2)
+    game.key("Escape")
+    X.wait_until("the menu after Escape", lambda: game.shot().count(X.YELLOW, X.EXIT_CAPTION) > 30, 3)
+    s.x.close_box(game.window)
+    X.check(game.wait_exit(3) == 0, "exit status not 0")
+    X.check("settings.ini:5: volume '250' is not a whole number from 0 to 100; the default 100 is used"
+            in game.stderr(), "the damaged volume was not reported:\n" + game.stderr())
+    replays = glob.glob(os.path.join(data, "tamblix", "replays", "*.replay"))
+    X.check(len(replays) == 1, "expected one replay, found %r" % replays)
+    match = open(replays[0]).read().split("# the match\n")[1]
+    keys = re.findall(r"^key(?:down|up) \d+$", match, re.M)
+    X.check(keys == ["keydown 37", "keyup 37"], "the game saw %r for J and the left arrow" % keys)
 
 
 def the_runner_reaches_what_the_window_showed():
@@ -157,7 +193,8 @@ def main():
     with X.Session() as session:
         State.session = session
         return X.run([a_session_is_recorded, the_runner_reaches_what_the_window_showed,
-                      replay_plays_back_in_the_window, a_damaged_replay_is_refused_by_line], deadline=100)
+                      replay_plays_back_in_the_window, a_damaged_replay_is_refused_by_line,
+                      keys_from_the_settings_take_the_place_of_the_games], deadline=100)
 
 
 if __name__ == "__main__":
