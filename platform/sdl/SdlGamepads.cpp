@@ -36,7 +36,6 @@ bool ButtonOf(int sdlButton, PadButton& button) {
 
 SdlGamepads::SdlGamepads() {
   SDL_SetHint(SDL_HINT_AUTO_UPDATE_JOYSTICKS, "0");  // read in Update, so waits keep sleeping
-  open_ = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
 }
 
 SdlGamepads::~SdlGamepads() {
@@ -45,11 +44,17 @@ SdlGamepads::~SdlGamepads() {
 }
 
 void SdlGamepads::Update() {
+  if (!tried_) {
+    // Opened on the first read rather than at start-up: looking for the pads takes nothing from
+    // the time to the first frame.
+    tried_ = true;
+    open_ = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
+  }
   if (open_) SDL_GameControllerUpdate();
 }
 
 int SdlGamepads::ReadInterval() const {
-  if (!open_) return 1 << 30;
+  if (tried_ && !open_) return 1 << 30;
   return pads_.empty() ? kReadForPlugging : kReadWhilePlugged;
 }
 

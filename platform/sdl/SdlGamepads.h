@@ -19,7 +19,8 @@ namespace platform {
 
 class SdlGamepads {
  public:
-  // Opens SDL's game-controller subsystem; where it cannot be opened the game has no pads.
+  // SDL's game-controller subsystem opens on the first Update; where it cannot be opened the game
+  // has no pads.
   SdlGamepads();
   ~SdlGamepads();
   SdlGamepads(const SdlGamepads&) = delete;
@@ -49,6 +50,7 @@ class SdlGamepads {
   void Report(Pad& pad, std::vector<PadEvent>& out);
   void StickAxis(Pad& pad, int axis, int value);
 
+  bool tried_ = false;
   bool open_ = false;
   std::vector<Pad> pads_;
 };
