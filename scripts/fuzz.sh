@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets with clang in build-fuzz and runs each for a while, side by side;
-# fails when either finds a crash, a sanitizer report or a broken rule.
+# fails when any finds a crash, a sanitizer report or a broken rule.
 #   scripts/fuzz.sh            60 seconds per target (what CI runs)
 #   scripts/fuzz.sh 1200       the long run: 20 minutes per target
 #   TAMBLIX_FUZZ_DIR=dir scripts/fuzz.sh
@@ -16,14 +16,15 @@ jobs=$(nproc)
 echo "== fuzzing: building in $dir with clang"
 cmake -S . -B "$dir" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAMBLIX_FUZZ=ON \
       -DTAMBLIX_BENCH=OFF -DTAMBLIX_DATAGEN=OFF >/dev/null
-cmake --build "$dir" -j"$jobs" --target fuzz-script fuzz-picture
+cmake --build "$dir" -j"$jobs" --target fuzz-script fuzz-picture fuzz-midi
 
 # Working corpora, seeded from small inputs of our own, the runner's transcripts and a few of the
 # shipped data files.
-mkdir -p "$dir/corpus/script" "$dir/corpus/picture"
+mkdir -p "$dir/corpus/script" "$dir/corpus/picture" "$dir/corpus/midi"
 cp tests/fuzz/corpus/script/* "$dir/corpus/script/"
 cp tests/scripts/*.trace tests/soak/whole_run.trace "$dir/corpus/script/" 2>/dev/null || true
 cp tests/fuzz/corpus/picture/* Data/Net.bmp Data/Ewin.jpg Data/Nwin.jpg "$dir/corpus/picture/"
+cp tests/fuzz/corpus/midi/* Data/Menu.mid Data/Game.mid "$dir/corpus/midi/"
 
 export ASAN_OPTIONS=detect_leaks=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
@@ -35,13 +36,15 @@ run() {
     -artifact_prefix="$dir/crash-$name-" >"$dir/fuzz-$name.log" 2>&1
 }
 
-echo "== fuzzing: fuzz-script and fuzz-picture, ${seconds} s each"
+echo "== fuzzing: fuzz-script, fuzz-picture and fuzz-midi, ${seconds} s each"
 run script 4096 &
 script_pid=$!
 run picture 16384 &
 picture_pid=$!
+run midi 16384 &
+midi_pid=$!
 status=0
-for target in script picture; do
+for target in script picture midi; do
   pid_var="${target}_pid"
   if wait "${!pid_var}"; then
     echo "fuzz-$target: $(grep -E '^stat::number_of_executed_units' "$dir/fuzz-$target.log" | awk '{print $2}') inputs, no finding"

@@ -12,7 +12,7 @@ if [[ "${1:-}" == "--fresh" ]]; then
 else
   packages=(
     g++ make cmake pkg-config dpkg-dev file
-    libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev libfontconfig-dev
+    libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libfluidsynth-dev libfontconfig-dev
     fonts-liberation2 timgm6mb-soundfont
     libcairo2-dev
     gettext

@@ -1,28 +1,34 @@
-// The music player on SDL2_mixer. MIDI tunes go through FluidSynth with a General MIDI soundfont
-// from the system's packages; a tune loops until another replaces it.
+// The music player on an SDL audio device. The device's thread renders the tune through
+// TuneSynth into each buffer the device asks for; the game's thread only hands it the tune to
+// play and the settings, and never waits for it beyond a moment.
 //
-// Music is a nicety: when there is no audio device, no MIDI decoder or no soundfont, CanPlayMusic
-// answers false and the game stays silent. Once music has been promised, though, a tune that
-// cannot be loaded or played is a failure of the data like a broken picture.
+// Music is a nicety: when there is no audio device or no soundfont, CanPlayMusic answers false
+// and the game stays silent. Once music has been promised, though, a tune that cannot be read or
+// is not a tune to play is a failure of the data like a broken picture; one the synthesizer
+// cannot keep up with is stopped, with a line on stderr naming it, and the game goes on.
 
 #include "platform/sdl/SdlMusic.h"
 
 #include <SDL.h>
-#include <SDL_mixer.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
+#include <mutex>
 #include <string>
 #include <system_error>
+#include <thread>
 #include <vector>
 
+#include "platform/DataFile.h"
 #include "platform/Failure.h"
-#include "platform/Picture.h"
+#include "platform/MidiFile.h"
+#include "platform/sdl/TuneSynth.h"
 
 namespace platform {
 
@@ -33,13 +39,18 @@ constexpr const char* kSoundFontFolders[] = {"/usr/share/sounds/sf2", "/usr/shar
 // Small General MIDI fonts first: TimGM6mb loads quickly and sounds well enough for the tunes.
 constexpr const char* kPreferredSoundFonts[] = {"TimGM6mb.sf2", "default-GM.sf2", "FluidR3_GM.sf2"};
 
+// 2048 frames, 46 ms: the device's thread wakes about 22 times a second.
+constexpr int kBufferFrames = 2048;
+// A buffer may take at most this share of its own time to render; see TuneSynth::Render.
+constexpr double kRenderShare = 0.5;
+
 bool IsFile(const std::filesystem::path& path) {
   std::error_code error;
   return std::filesystem::is_regular_file(path, error);  // follows the alternatives symlinks
 }
 
-// A soundfont is a RIFF file of form "sfbk". The mixer goes on without a soundfont it cannot
-// load, and then plays nothing, so a file that is not one is passed over here.
+// A soundfont is a RIFF file of form "sfbk". The synthesizer would go on without a soundfont it
+// cannot load, and then play nothing, so a file that is not one is passed over here.
 bool IsSoundFont(const std::filesystem::path& path) {
   if (!IsFile(path)) return false;
   std::ifstream file(path, std::ios::binary);
@@ -67,108 +78,68 @@ std::string FindSoundFont() {
   return {};
 }
 
-std::uint32_t BigEndian(const std::vector<std::uint8_t>& bytes, std::size_t at, int count) {
-  std::uint32_t value = 0;
-  for (int i = 0; i < count; ++i) value = value << 8 | bytes[at + static_cast<std::size_t>(i)];
-  return value;
-}
-
-// A track's events from `at` to `end`; adds up its delta times into `ticks`. False when an event
-// is cut short or makes no sense.
-bool WalkTrack(const std::vector<std::uint8_t>& bytes, std::size_t at, std::size_t end, std::uint64_t& ticks) {
-  auto number = [&](std::uint32_t& value) {  // a variable-length quantity: at most four bytes
-    value = 0;
-    for (int i = 0; i < 4; ++i) {
-      if (at >= end) return false;
-      const std::uint8_t b = bytes[at++];
-      value = value << 7 | (b & 0x7F);
-      if ((b & 0x80) == 0) return true;
-    }
-    return false;
-  };
-  std::uint8_t status = 0;  // for running status
-  while (at < end) {
-    std::uint32_t delta = 0;
-    if (!number(delta) || at >= end) return false;
-    ticks += delta;
-    const std::uint8_t first = bytes[at];
-    std::uint32_t length = 0;
-    if (first == 0xFF) {  // meta event: type, length, data
-      if (++at >= end) return false;
-      const std::uint8_t type = bytes[at++];
-      if (!number(length) || length > end - at) return false;
-      at += length;
-      if (type == 0x2F) return true;              // end of track
-    } else if (first == 0xF0 || first == 0xF7) {  // system exclusive: length, data
-      ++at;
-      if (!number(length) || length > end - at) return false;
-      at += length;
-    } else {
-      if (first & 0x80) {
-        if (first >= 0xF0) return false;  // no other system message belongs in a file
-        status = first;
-        ++at;
-      } else if (status == 0) {
-        return false;  // data with no status before it
-      }
-      const std::uint8_t kind = status & 0xF0;
-      const std::size_t data = kind == 0xC0 || kind == 0xD0 ? 1 : 2;
-      if (data > end - at) return false;
-      at += data;
-    }
-  }
-  return true;
-}
-
 }  // namespace
-
-std::string MidiFileProblem(const std::vector<std::uint8_t>& bytes) {
-  if (bytes.empty()) return "empty file";
-  if (bytes.size() < 14 || std::memcmp(bytes.data(), "MThd", 4) != 0) return "not a standard MIDI file";
-  const std::uint32_t headerLength = BigEndian(bytes, 4, 4);
-  if (headerLength < 6 || headerLength > bytes.size() - 8) return "not a standard MIDI file";
-  const std::uint32_t tracks = BigEndian(bytes, 10, 2);
-  if (tracks == 0) return "the file holds no track";
-  if (BigEndian(bytes, 12, 2) == 0) return "not a standard MIDI file";  // no time division
-
-  std::size_t at = 8 + headerLength;
-  std::uint32_t found = 0;
-  std::uint64_t longest = 0;
-  while (found < tracks && bytes.size() - at >= 8) {
-    const std::uint32_t length = BigEndian(bytes, at + 4, 4);
-    if (length > bytes.size() - at - 8) return "truncated MIDI file";
-    if (std::memcmp(bytes.data() + at, "MTrk", 4) == 0) {
-      std::uint64_t ticks = 0;
-      if (!WalkTrack(bytes, at + 8, at + 8 + length, ticks)) return "damaged MIDI track " + std::to_string(found + 1);
-      longest = std::max(longest, ticks);
-      ++found;
-    }
-    at += 8 + length;  // chunks of other kinds are skipped
-  }
-  if (found < tracks) return "truncated MIDI file";
-  if (longest == 0) return "the tune has no length";
-  return {};
-}
 
 struct SdlMusic::Impl {
   bool AudioSubsystem = false;
-  bool AudioOpen = false;
-  bool MixerInit = false;
   bool Asked = false;  // the answer is settled once
   bool Usable = false;
+  SDL_AudioDeviceID Device = 0;
+  std::string SoundFont;
 
-  Mix_Music* Current = nullptr;  // the file last named
+  // The synthesizer, made by the loader thread and from then on used by the device's thread only.
+  std::thread Loader;
+  std::unique_ptr<TuneSynth> Made;
+  std::atomic<TuneSynth*> Synth{nullptr};
+
+  // What the game's thread hands over; the device's thread takes it when it can (it never waits).
+  std::mutex Handover;
+  bool StartPending = false;
+  std::shared_ptr<const Tune> PendingTune;
+  std::string PendingName;
+  std::atomic<int> Volume{100};
+  std::atomic<bool> On{true};
+  std::atomic<bool> Sounded{false};
+
+  // The game's thread only: the file last named.
+  std::shared_ptr<const Tune> Current;
   std::string CurrentPath;
-  Mix_Music* Playing = nullptr;  // what PlayMusic last started
-  bool On = true;
-  bool StartWhenOn = false;  // PlayMusic was called while the music was off
-  int Volume = 100;
-
-  void Start();
 
   bool Open();
   void Shutdown();
+  static void SDLCALL Fill(void* self, Uint8* stream, int bytes);
 };
+
+void SDLCALL SdlMusic::Impl::Fill(void* self, Uint8* stream, int bytes) {
+  Impl& music = *static_cast<Impl*>(self);
+  float* out = reinterpret_cast<float*>(stream);
+  const int frames = bytes / static_cast<int>(2 * sizeof(float));
+  TuneSynth* synth = music.Synth.load(std::memory_order_acquire);
+  if (synth == nullptr) {
+    std::memset(stream, 0, static_cast<std::size_t>(bytes));
+    return;
+  }
+  std::shared_ptr<const Tune> tune;
+  std::string name;
+  bool start = false;
+  if (music.Handover.try_lock()) {
+    start = music.StartPending;
+    if (start) {
+      tune = std::move(music.PendingTune);
+      name = std::move(music.PendingName);
+      music.StartPending = false;
+    }
+    music.Handover.unlock();
+  }
+  if (start) synth->Start(std::move(tune), name);
+  if (!music.On.load(std::memory_order_relaxed) || !synth->Playing()) {
+    std::memset(stream, 0, static_cast<std::size_t>(bytes));
+    return;
+  }
+  synth->SetVolume(music.Volume.load(std::memory_order_relaxed));
+  synth->Render(out, frames, kRenderShare * frames / TuneSynth::kRate);
+  music.Sounded.store(true, std::memory_order_relaxed);
+}
 
 bool SdlMusic::Impl::Open() {
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
@@ -176,28 +147,40 @@ bool SdlMusic::Impl::Open() {
   // With no sound card the ALSA driver lists no device; opening one anyway only fills stderr with
   // ALSA's complaints before failing. -1 means the driver cannot tell, so opening is tried then.
   if (SDL_GetNumAudioDevices(0) == 0) return false;
+  SoundFont = FindSoundFont();
+  if (SoundFont.empty()) return false;
 
-  MixerInit = true;
-  if ((Mix_Init(MIX_INIT_MID) & MIX_INIT_MID) == 0) return false;
-  const std::string soundFont = FindSoundFont();
-  if (soundFont.empty() || Mix_SetSoundFonts(soundFont.c_str()) == 0) return false;
+  SDL_AudioSpec want{};
+  want.freq = TuneSynth::kRate;
+  want.format = AUDIO_F32SYS;
+  want.channels = 2;
+  want.samples = kBufferFrames;
+  want.callback = Fill;
+  want.userdata = this;
+  SDL_AudioSpec have{};
+  Device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);  // SDL converts to what the device takes
+  if (Device == 0) return false;
 
-  if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 2048) != 0) return false;
-  AudioOpen = true;
-  if (Mix_GetNumMusicDecoders() <= 0 || !Mix_HasMusicDecoder("MIDI")) return false;
-
+  Loader = std::thread([this] {
+    std::string why;
+    Made = TuneSynth::Create(SoundFont, why);
+    if (!Made) {
+      std::fprintf(stderr, "tamblix: %s: the music stays silent: %s\n", SoundFont.c_str(), why.c_str());
+      return;
+    }
+    Synth.store(Made.get(), std::memory_order_release);
+  });
+  SDL_PauseAudioDevice(Device, 0);
   return true;
 }
 
 void SdlMusic::Impl::Shutdown() {
-  if (AudioOpen) Mix_HaltMusic();
-  if (Current != nullptr && Current != Playing) Mix_FreeMusic(Current);
-  if (Playing != nullptr) Mix_FreeMusic(Playing);
-  Current = Playing = nullptr;
-  if (AudioOpen) Mix_CloseAudio();
-  AudioOpen = false;
-  if (MixerInit) Mix_Quit();
-  MixerInit = false;
+  // The device's thread renders at most one buffer's worth of its time more, then stops.
+  if (Device != 0) SDL_CloseAudioDevice(Device);
+  Device = 0;
+  if (Loader.joinable()) Loader.join();
+  Synth.store(nullptr);
+  Made.reset();
   if (AudioSubsystem) SDL_QuitSubSystem(SDL_INIT_AUDIO);
   AudioSubsystem = false;
   Usable = false;
@@ -217,57 +200,26 @@ bool SdlMusic::CanPlayMusic() {
 
 void SdlMusic::SetMusicFile(const std::string& path) {
   if (!impl_->Usable) return;  // a silent game never gets here; stay harmless if it does
-  const std::string resolved = ResolvePathIgnoringCase(path);
-  if (resolved.empty()) Fail(FailureKind::DataFile, path, "file not found");
-  if (!IsFile(resolved)) Fail(FailureKind::DataFile, path, "not a file");
-  std::ifstream file(resolved, std::ios::binary);
-  if (!file) Fail(FailureKind::DataFile, path, "cannot be read");
-  const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-  // Checked first: the mixer takes some broken files, and one of no length would spin the audio
-  // thread as it restarts the tune again and again.
-  if (const std::string problem = MidiFileProblem(bytes); !problem.empty()) Fail(FailureKind::DataFile, path, problem);
-  Mix_Music* tune = Mix_LoadMUS(resolved.c_str());
-  if (tune == nullptr) Fail(FailureKind::DataFile, path, std::string("not a playable tune: ") + Mix_GetError());
-  if (impl_->Current != nullptr && impl_->Current != impl_->Playing) Mix_FreeMusic(impl_->Current);
-  impl_->Current = tune;
-  impl_->CurrentPath = path;
-}
-
-void SdlMusic::Impl::Start() {
-  // Starting a tune stops the one before; only then may the old one be freed.
-  if (Mix_PlayMusic(Current, -1) != 0)
-    Fail(FailureKind::DataFile, CurrentPath, std::string("cannot play the tune: ") + Mix_GetError());
-  if (Playing != nullptr && Playing != Current) Mix_FreeMusic(Playing);
-  Playing = Current;
-  Mix_VolumeMusic(Volume * MIX_MAX_VOLUME / 100);
+  const DataFile file = ReadDataFile(path, kMaxTuneBytes);
+  auto tune = std::make_shared<Tune>();
+  if (const std::string problem = ReadTune(file.Bytes, *tune); !problem.empty())
+    Fail(FailureKind::DataFile, file.Path, problem);
+  impl_->Current = std::move(tune);
+  impl_->CurrentPath = file.Path;
 }
 
 void SdlMusic::PlayMusic() {
-  if (!impl_->Usable || impl_->Current == nullptr) return;
-  if (!impl_->On) {
-    impl_->StartWhenOn = true;
-    return;
-  }
-  impl_->Start();
+  if (!impl_->Usable || !impl_->Current) return;
+  std::lock_guard<std::mutex> hold(impl_->Handover);
+  impl_->PendingTune = impl_->Current;
+  impl_->PendingName = impl_->CurrentPath;
+  impl_->StartPending = true;
 }
 
-void SdlMusic::SetMusicVolume(int volume) {
-  impl_->Volume = std::clamp(volume, 0, 100);
-  if (impl_->Usable) Mix_VolumeMusic(impl_->Volume * MIX_MAX_VOLUME / 100);
-}
+void SdlMusic::SetMusicVolume(int volume) { impl_->Volume = std::clamp(volume, 0, 100); }
 
-void SdlMusic::SetMusicOn(bool on) {
-  if (on == impl_->On) return;
-  impl_->On = on;
-  if (!impl_->Usable) return;
-  if (!on) {
-    Mix_PauseMusic();
-  } else if (impl_->StartWhenOn) {
-    impl_->StartWhenOn = false;
-    impl_->Start();
-  } else {
-    Mix_ResumeMusic();
-  }
-}
+void SdlMusic::SetMusicOn(bool on) { impl_->On = on; }
+
+bool SdlMusic::HasSounded() const { return impl_->Sounded.load(); }
 
 }  // namespace platform

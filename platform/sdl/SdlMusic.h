@@ -1,33 +1,32 @@
-// The music player on SDL2_mixer: MIDI through FluidSynth with a General MIDI soundfont.
+// The music player: the game's MIDI tunes through FluidSynth, played on an SDL audio device.
 #pragma once
 
-#include <cstdint>
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "platform/Services.h"
 
 namespace platform {
-
-// What keeps `bytes` from being a tune to loop: not a standard MIDI file, cut short, damaged, or
-// of no length at all (which the mixer would restart without end). Empty when it is fine.
-std::string MidiFileProblem(const std::vector<std::uint8_t>& bytes);
 
 class SdlMusic : public MusicPlayer {
  public:
   SdlMusic();
   ~SdlMusic() override;
 
-  // True only when audio opens and a MIDI tune can be played. Without an audio device or a
-  // soundfont the game runs silent and the player is never touched again.
+  // True when an audio device opens and a General MIDI soundfont is there. Without either the game
+  // runs silent and the player is never touched again. The synthesizer and the soundfont load
+  // meanwhile on a thread of their own, so the answer does not wait for them.
   bool CanPlayMusic() override;
-  // Loads the file (its name matched without regard to letter case). A missing, unreadable or
-  // broken tune is a DataFile failure naming the path.
+  // Reads and checks the file (its name matched without regard to letter case). A missing,
+  // unreadable or broken tune is a DataFile failure naming the path.
   void SetMusicFile(const std::string& path) override;
   void PlayMusic() override;  // loops until another tune replaces it
   void SetMusicVolume(int volume) override;
   void SetMusicOn(bool on) override;
+
+  // For tests: true once the audio device has rendered a tune's sound (the synthesizer loaded and a
+  // tune started), false while it has only been silent.
+  bool HasSounded() const;
 
  private:
   struct Impl;

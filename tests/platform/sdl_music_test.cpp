@@ -1,91 +1,161 @@
-// The music player's check of MIDI files, and the player itself on SDL's dummy audio driver (the
-// tests run with SDL_AUDIODRIVER=dummy; elsewhere the player tests are skipped when there is no
-// audio).
+// The music player on SDL's dummy audio driver (the tests run with SDL_AUDIODRIVER=dummy; where
+// there is no soundfont the player tests are skipped), and the synthesizer it plays through,
+// driven without any audio device: hostile tunes never block it.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
-#include <ostream>
+#include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/Failure.h"
+#include "platform/MidiFile.h"
 #include "platform/sdl/SdlMusic.h"
+#include "platform/sdl/TuneSynth.h"
+#include "tests/platform/MidiBytes.h"
 
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
-
-Bytes Be(std::uint32_t value, int count) {
-  Bytes out;
-  for (int i = count - 1; i >= 0; --i) out.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
-  return out;
-}
-
-Bytes Join(std::initializer_list<Bytes> parts) {
-  Bytes out;
-  for (const Bytes& part : parts) out.insert(out.end(), part.begin(), part.end());
-  return out;
-}
-
-Bytes Chunk(const char* id, const Bytes& body) {
-  return Join({Bytes(id, id + 4), Be(static_cast<std::uint32_t>(body.size()), 4), body});
-}
-
-Bytes Header(std::uint32_t tracks, std::uint32_t division = 96) {
-  return Chunk("MThd", Join({Be(1, 2), Be(tracks, 2), Be(division, 2)}));
-}
-
-const Bytes kEnd = {0x00, 0xFF, 0x2F, 0x00};
-// Note on, then a beat (96 = 0x60) later note off by running status (velocity 0).
-const Bytes kNote = {0x00, 0x90, 60, 64, 0x60, 60, 0};
-
-Bytes Track(const Bytes& events) { return Chunk("MTrk", events); }
-
-struct MidiCase {
-  const char* Name;
-  Bytes File;
-  std::string Problem;  // empty: fine
-};
-
-void PrintTo(const MidiCase& c, std::ostream* os) { *os << c.Name << " (" << c.File.size() << " bytes)"; }
-
-class MidiFileCheck : public ::testing::TestWithParam<MidiCase> {};
-
-TEST_P(MidiFileCheck, NamesWhatIsWrong) { EXPECT_EQ(platform::MidiFileProblem(GetParam().File), GetParam().Problem); }
+using namespace miditest;
+using Clock = std::chrono::steady_clock;
 
 const Bytes kTune = Join({Header(1), Track(Join({kNote, kEnd}))});
+constexpr const char* kSoundFont = "/usr/share/sounds/sf2/TimGM6mb.sf2";
 
-INSTANTIATE_TEST_SUITE_P(
-    Files, MidiFileCheck,
-    ::testing::Values(
-        MidiCase{"OneNote", kTune, ""},
-        // A conductor track of no length beside a track that plays, a program change (one data
-        // byte), a long delta time, a text meta event and a system-exclusive message.
-        MidiCase{"TwoTracks",
-                 Join({Header(2), Track(Join({{0x00, 0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20}, kEnd})),
-                       Track(Join({{0x00, 0xC0, 5, 0x00, 0xF0, 0x02, 0x7E, 0xF7, 0x00, 0xFF, 0x01, 0x02, 'h', 'i'},
-                                   {0x81, 0x80, 0x00, 0x90, 60, 64, 0x00, 0x80, 60, 0},
-                                   kEnd}))}),
-                 ""},
-        MidiCase{"UnknownChunkSkipped", Join({Header(1), Chunk("XFIH", {1, 2, 3}), Track(Join({kNote, kEnd}))}), ""},
-        MidiCase{"Empty", {}, "empty file"}, MidiCase{"NotMidi", Bytes(40, 'x'), "not a standard MIDI file"},
-        MidiCase{"HeaderOnlyPart", Bytes(kTune.begin(), kTune.begin() + 10), "not a standard MIDI file"},
-        MidiCase{"NoTimeDivision", Join({Header(1, 0), Track(Join({kNote, kEnd}))}), "not a standard MIDI file"},
-        MidiCase{"NoTrack", Header(0), "the file holds no track"},
-        MidiCase{"TrackCutShort", Bytes(kTune.begin(), kTune.end() - 3), "truncated MIDI file"},
-        MidiCase{"TrackMissing", Join({Header(2), Track(Join({kNote, kEnd}))}), "truncated MIDI file"},
-        MidiCase{"EventCutShort", Join({Header(1), Track({0x00, 0x90, 60})}), "damaged MIDI track 1"},
-        MidiCase{"DataWithoutStatus", Join({Header(1), Track(Join({{0x00, 60, 64}, kEnd}))}), "damaged MIDI track 1"},
-        MidiCase{"MetaLongerThanTrack", Join({Header(1), Track({0x00, 0xFF, 0x01, 0x10, 'a'})}),
-                 "damaged MIDI track 1"},
-        MidiCase{"DeltaNeverEnds", Join({Header(1), Track({0x80, 0x80, 0x80, 0x80, 0x00})}), "damaged MIDI track 1"},
-        // A tune that takes no time would be restarted by the mixer without end.
-        MidiCase{"NoLength", Join({Header(1), Track(Join({{0x00, 0x90, 60, 64, 0x00, 0x80, 60, 0}, kEnd}))}),
-                 "the tune has no length"}),
-    [](const auto& info) { return std::string(info.param.Name); });
+Bytes ReadAll(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  return Bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+// Hostile tunes that pass the check of the file, each made to cost the synthesizer as much as it
+// can: the music must never block the game, and the game must be able to end at once.
+Bytes Storm(int notesPerTick, int ticks) {  // note on and off again and again on every channel
+  Bytes events;
+  for (int t = 0; t < ticks; ++t) {
+    for (int i = 0; i < notesPerTick; ++i) {
+      const std::uint8_t channel = static_cast<std::uint8_t>(i % 16);
+      const std::uint8_t key = static_cast<std::uint8_t>(24 + (i * 7 + t) % 80);
+      events.insert(events.end(),
+                    {static_cast<std::uint8_t>(i == 0 ? 1 : 0), static_cast<std::uint8_t>(0x90 | channel), key, 127});
+    }
+  }
+  return Join({Header(1, 960), Track(Join({events, kEnd}))});
+}
+
+Bytes SmpteMenu() {  // the menu tune's own events under SMPTE time (25 frames of 40 ticks)
+  Bytes menu = ReadAll("Data/Menu.mid");
+  if (menu.size() > 13) {
+    menu[12] = 0xE7;
+    menu[13] = 0x28;
+  }
+  return menu;
+}
+
+Bytes Endless() {  // one note, then nothing for a day and a half
+  return Join({Header(1), Track(Join({kNote, {0x8F, 0xFF, 0xFF, 0x7F, 0xFF, 0x2F, 0x00}}))});
+}
+
+Bytes UnknownInstruments() {  // banks and programs the soundfont lacks, on every channel
+  Bytes events;
+  for (std::uint8_t c = 0; c < 16; ++c)
+    events.insert(events.end(),
+                  {0x00, static_cast<std::uint8_t>(0xB0 | c), 0, 99, 0x00, static_cast<std::uint8_t>(0xC0 | c), 127});
+  return Join({Header(1), Track(Join({events, kNote, kEnd}))});
+}
+
+struct HostileTune {
+  const char* Name;
+  Bytes File;
+};
+
+std::vector<HostileTune> HostileTunes() {
+  return {{"SmpteMenu", SmpteMenu()},
+          {"Endless", Endless()},
+          {"UnknownInstruments", UnknownInstruments()},
+          {"StormAtTheCrowdLimit", Storm(100, 2000)},  // 1900 events in 10 ms, for a second
+          {"StormOfChords", Storm(16, 15000)}};        // voices that never end, stolen again and again
+}
+
+// The synthesizer with no device: each hostile tune costs at most about half the time of the
+// sound it renders, and the ones it cannot keep up with are stopped.
+class Synth : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string why;
+    synth_ = platform::TuneSynth::Create(kSoundFont, why);
+    if (!synth_) GTEST_SKIP() << "no synthesizer here: " << why;
+  }
+  std::unique_ptr<platform::TuneSynth> synth_;
+};
+
+TEST_F(Synth, HostileTunesCostAtMostTheirBudget) {
+  constexpr int kFrames = 2048;
+  constexpr double kBudget = 0.5 * kFrames / platform::TuneSynth::kRate;
+  std::vector<float> buffer(2 * kFrames);
+  for (const HostileTune& hostile : HostileTunes()) {
+    auto tune = std::make_shared<platform::Tune>();
+    ASSERT_EQ(platform::ReadTune(hostile.File, *tune), "") << hostile.Name;
+    synth_->Start(tune, hostile.Name);
+    // Two seconds of sound; a buffer may run over by the few blocks between two looks at the clock.
+    for (int i = 0; i < 43; ++i) {
+      const auto start = Clock::now();
+      synth_->Render(buffer.data(), kFrames, kBudget);
+      const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+      EXPECT_LT(seconds, 4 * kBudget + 0.2) << hostile.Name << ", buffer " << i;
+      for (float sample : buffer) ASSERT_TRUE(std::isfinite(sample)) << hostile.Name;
+    }
+  }
+}
+
+// A tune the synthesizer cannot keep up with (here: no time at all for it) is silent from the
+// first buffer that runs over and stopped after kStrikes of them; the next tune plays.
+TEST_F(Synth, TuneThatRunsOverIsStopped) {
+  auto tune = std::make_shared<platform::Tune>();
+  ASSERT_EQ(platform::ReadTune(ReadAll("Data/Game.mid"), *tune), "");
+  constexpr int kFrames = 2048;
+  std::vector<float> buffer(2 * kFrames, 1.0f);
+  synth_->Start(tune, "Data/Game.mid");
+  for (int i = 0; i < platform::TuneSynth::kStrikes; ++i) {
+    EXPECT_TRUE(synth_->Playing()) << i;
+    synth_->Render(buffer.data(), kFrames, 0.0);
+    // At most the first few blocks sounded before the clock was read.
+    for (int f = 4 * platform::TuneSynth::kBlock; f < kFrames; ++f) ASSERT_EQ(buffer[2 * f], 0.0f) << i << ", " << f;
+  }
+  EXPECT_FALSE(synth_->Playing());
+  synth_->Start(tune, "Data/Game.mid");
+  EXPECT_TRUE(synth_->Playing());
+  synth_->Render(buffer.data(), kFrames, 1e9);
+  EXPECT_TRUE(synth_->Playing());
+}
+
+// The menu tune as the player hears it: sound, within full scale; volume 0 is silence; the volume
+// scales the sound.
+TEST_F(Synth, MenuTuneSoundsWithinFullScaleAtItsVolume) {
+  auto tune = std::make_shared<platform::Tune>();
+  ASSERT_EQ(platform::ReadTune(ReadAll("Data/Menu.mid"), *tune), "");
+  constexpr int kFrames = 4 * platform::TuneSynth::kRate;
+  auto peak = [&](int volume) {
+    std::vector<float> sound(2 * kFrames);
+    synth_->SetVolume(volume);
+    synth_->Start(tune, "Data/Menu.mid");
+    synth_->Render(sound.data(), kFrames, 1e9);
+    float most = 0;
+    for (float sample : sound) most = std::max(most, std::fabs(sample));
+    return most;
+  };
+  const float full = peak(100);
+  EXPECT_GT(full, 0.05f);
+  EXPECT_LT(full, 1.0f);
+  EXPECT_EQ(peak(0), 0.0f);
+  EXPECT_NEAR(peak(50), full / 2, full / 10);
+}
 
 // The player on real files in a folder of its own.
 class SdlMusicPlayer : public ::testing::Test {
@@ -98,54 +168,75 @@ class SdlMusicPlayer : public ::testing::Test {
     Write("Game.mid", kTune);
     Write("Empty.mid", {});
     Write("Silent.mid", Join({Header(1), Track(kEnd)}));
-    if (!music_.CanPlayMusic()) GTEST_SKIP() << "no audio device or no soundfont here";
+    music_ = std::make_unique<platform::SdlMusic>();
+    if (!music_->CanPlayMusic()) GTEST_SKIP() << "no audio device or no soundfont here";
   }
-  void TearDown() override { std::filesystem::remove_all(folder_); }
+  void TearDown() override {
+    music_.reset();
+    std::filesystem::remove_all(folder_);
+  }
 
   void Write(const std::string& name, const Bytes& bytes) {
     std::ofstream(folder_ / name, std::ios::binary)
         .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
   }
   std::string PathOf(const std::string& name) const { return (folder_ / name).string(); }
+  bool SoundsWithin(double seconds) {
+    for (const auto end = Clock::now() + std::chrono::duration<double>(seconds); Clock::now() < end;) {
+      if (music_->HasSounded()) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return music_->HasSounded();
+  }
 
   std::filesystem::path folder_;
-  platform::SdlMusic music_;
+  std::unique_ptr<platform::SdlMusic> music_;
 };
 
 TEST_F(SdlMusicPlayer, PlaysTunesOneAfterAnotherWhateverTheCase) {
-  music_.SetMusicFile(PathOf("menu.mid"));  // the file is "Menu.mid"
-  music_.PlayMusic();
-  music_.SetMusicFile(PathOf("Game.mid"));
-  music_.PlayMusic();
-  music_.SetMusicFile(PathOf("MENU.MID"));
-  music_.PlayMusic();
-  music_.PlayMusic();  // again: the same tune starts over
+  music_->SetMusicFile(PathOf("menu.mid"));  // the file is "Menu.mid"
+  music_->PlayMusic();
+  music_->SetMusicFile(PathOf("Game.mid"));
+  music_->PlayMusic();
+  music_->SetMusicFile(PathOf("MENU.MID"));
+  music_->PlayMusic();
+  music_->PlayMusic();  // again: the same tune starts over
+  EXPECT_TRUE(SoundsWithin(10));
 }
 
-// Volume and music on or off at any time: before a tune, while one plays, and across a change of
-// tune made while the music is off.
-TEST_F(SdlMusicPlayer, SettingsApplyAtAnyTime) {
-  music_.SetMusicVolume(150);
-  music_.SetMusicOn(false);
-  music_.SetMusicFile(PathOf("Menu.mid"));
-  music_.PlayMusic();
-  music_.SetMusicOn(true);
-  music_.SetMusicVolume(-1);
-  music_.SetMusicVolume(50);
-  music_.SetMusicOn(false);
-  music_.SetMusicOn(false);
-  music_.SetMusicFile(PathOf("Game.mid"));
-  music_.PlayMusic();
-  music_.SetMusicOn(true);
-  music_.SetMusicOn(true);
+// Music off from the start: nothing is rendered, whatever the game starts; on again, it plays.
+// The volume is taken at any time and held within 0 to 100.
+TEST_F(SdlMusicPlayer, OffIsSilentUntilOnAgain) {
+  music_->SetMusicOn(false);
+  music_->SetMusicVolume(150);
+  music_->SetMusicFile(PathOf("Menu.mid"));
+  music_->PlayMusic();
+  music_->SetMusicFile(PathOf("Game.mid"));
+  music_->PlayMusic();
+  music_->SetMusicVolume(-1);
+  EXPECT_FALSE(SoundsWithin(0.5));
+  music_->SetMusicOn(true);
+  music_->SetMusicVolume(50);
+  EXPECT_TRUE(SoundsWithin(10));
+  music_->SetMusicOn(false);
+  music_->SetMusicOn(true);
 }
 
 TEST_F(SdlMusicPlayer, BrokenOrMissingTuneFailsNamingThePath) {
-  const std::pair<const char*, const char*> cases[] = {
-      {"Nothing.mid", "file not found"}, {"Empty.mid", "empty file"}, {"Silent.mid", "the tune has no length"}};
+  Write("Big.mid", Join({kTune, Bytes(platform::kMaxTuneBytes, 0)}));
+  ASSERT_EQ(::mkfifo(PathOf("Fifo.mid").c_str(), 0600), 0);
+  std::filesystem::create_directory(PathOf("Folder.mid"));
+  const std::pair<const char*, std::string> cases[] = {
+      {"Nothing.mid", "file not found"},
+      {"Empty.mid", "file is empty"},
+      {"Silent.mid", "the tune has no length"},
+      {"Fifo.mid", "is a named pipe, not a file"},  // never blocks the open
+      {"Folder.mid", "is a folder, not a file"},
+      {"Big.mid", "is " + std::to_string(kTune.size() + platform::kMaxTuneBytes) +
+                      " bytes, more than the 1048576 a data file of this game can be"}};
   for (const auto& [name, reason] : cases) {
     try {
-      music_.SetMusicFile(PathOf(name));
+      music_->SetMusicFile(PathOf(name));
       ADD_FAILURE() << name << " loaded";
     } catch (const platform::Failure& failure) {
       EXPECT_EQ(failure.Kind(), platform::FailureKind::DataFile) << name;
@@ -154,9 +245,35 @@ TEST_F(SdlMusicPlayer, BrokenOrMissingTuneFailsNamingThePath) {
     }
   }
   // The tune named before stays the current one.
-  music_.SetMusicFile(PathOf("Menu.mid"));
-  EXPECT_THROW(music_.SetMusicFile(PathOf("Empty.mid")), platform::Failure);
-  music_.PlayMusic();
+  music_->SetMusicFile(PathOf("Menu.mid"));
+  EXPECT_THROW(music_->SetMusicFile(PathOf("Empty.mid")), platform::Failure);
+  music_->PlayMusic();
+}
+
+// Each hostile tune plays on the device while the game goes on: every call returns at once and
+// the player ends within a moment, however hard the synthesizer is working.
+TEST_F(SdlMusicPlayer, HostileTunesNeverHoldTheGame) {
+  music_.reset();  // one player at a time on the device
+  for (const HostileTune& hostile : HostileTunes()) {
+    Write("Hostile.mid", hostile.File);
+    auto player = std::make_unique<platform::SdlMusic>();
+    ASSERT_TRUE(player->CanPlayMusic());
+    const auto start = Clock::now();
+    player->SetMusicFile(PathOf("Hostile.mid"));
+    player->PlayMusic();
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));  // the synthesizer busy with it
+    player->SetMusicVolume(20);
+    player->SetMusicOn(false);
+    player->SetMusicOn(true);
+    player->SetMusicFile(PathOf("Menu.mid"));
+    player->PlayMusic();
+    player->SetMusicFile(PathOf("Hostile.mid"));
+    player->PlayMusic();
+    const auto ending = Clock::now();
+    player.reset();
+    EXPECT_LT(std::chrono::duration<double>(ending - start).count(), 0.3 + 1.0) << hostile.Name;
+    EXPECT_LT(std::chrono::duration<double>(Clock::now() - ending).count(), 1.0) << hostile.Name << ": ending";
+  }
 }
 
 }  // namespace

@@ -1,0 +1,73 @@
+// Renders a tune offline through the game's own synthesizer, as the audio device would play it,
+// and prints what that cost: the processor time as a share of the sound's length, and the peak.
+// The sound goes to a file of raw 32-bit float stereo frames at 44.1 kHz, to be compared (with
+// bench/music/compare_sound.py) or listened to:
+//   build/tamblix-render-tune Data/Menu.mid 60 menu.f32
+//   aplay -f FLOAT_LE -c 2 -r 44100 menu.f32
+#include <time.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/MidiFile.h"
+#include "platform/sdl/TuneSynth.h"
+
+namespace {
+
+double ThreadSeconds() {
+  timespec now{};
+  ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 3) {
+    std::fprintf(stderr, "usage: %s TUNE.mid SECONDS [OUT.f32] [SOUNDFONT]\n", argv[0]);
+    return 2;
+  }
+  const std::string soundFont = argc > 4 ? argv[4] : "/usr/share/sounds/sf2/TimGM6mb.sf2";
+  std::ifstream file(argv[1], std::ios::binary);
+  const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+  auto tune = std::make_shared<platform::Tune>();
+  if (const std::string problem = platform::ReadTune(bytes, *tune); !problem.empty()) {
+    std::fprintf(stderr, "%s: %s\n", argv[1], problem.c_str());
+    return 1;
+  }
+  const double loadStart = ThreadSeconds();
+  std::string why;
+  std::unique_ptr<platform::TuneSynth> synth = platform::TuneSynth::Create(soundFont, why);
+  if (!synth) {
+    std::fprintf(stderr, "%s: %s\n", soundFont.c_str(), why.c_str());
+    return 1;
+  }
+  const double loaded = ThreadSeconds();
+  synth->Start(tune, argv[1]);
+
+  constexpr int kFrames = 2048;  // as the device asks for them
+  const long total = static_cast<long>(std::atof(argv[2]) * platform::TuneSynth::kRate);
+  std::vector<float> buffer(2 * kFrames);
+  std::FILE* out = argc > 3 ? std::fopen(argv[3], "wb") : nullptr;
+  float peak = 0;
+  const double start = ThreadSeconds();
+  for (long done = 0; done < total; done += kFrames) {
+    synth->Render(buffer.data(), kFrames, 1e9);
+    for (float sample : buffer) peak = std::max(peak, std::fabs(sample));
+    if (out != nullptr) std::fwrite(buffer.data(), sizeof(float), buffer.size(), out);
+  }
+  const double seconds = ThreadSeconds() - start;
+  if (out != nullptr) std::fclose(out);
+  std::printf(
+      "%s: %.1f s of sound in %.3f s of processor time: %.3f %% of one core; peak %.3f of full scale; "
+      "synthesizer and soundfont loaded in %.1f ms\n",
+      argv[1], static_cast<double>(total) / platform::TuneSynth::kRate, seconds,
+      100 * seconds * platform::TuneSynth::kRate / static_cast<double>(total), peak, 1000 * (loaded - loadStart));
+  return 0;
+}

@@ -1,0 +1,67 @@
+// The synthesizer of the game's tunes: FluidSynth with a General MIDI soundfont, set up for what
+// the tunes need, fed the tune's events as their time comes and rendered block by block. One
+// thread at a time uses it: the audio device's once it plays.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "platform/MidiFile.h"
+
+namespace platform {
+
+struct FluidSynthLibrary;
+
+class TuneSynth {
+ public:
+  static constexpr int kRate = 44100;  // frames a second, two channels
+  static constexpr int kBlock = 64;    // the synthesizer's own block; events start on its edges
+  // Buffers in a row that run over their time before a tune is given up as one the synthesizer
+  // cannot play.
+  static constexpr int kStrikes = 3;
+
+  // Loads FluidSynth and the soundfont (only its instruments' headers: the samples of an
+  // instrument are read when a tune first chooses it). Null, with the reason in `why`, when
+  // either cannot be loaded.
+  static std::unique_ptr<TuneSynth> Create(const std::string& soundFont, std::string& why);
+  ~TuneSynth();
+  TuneSynth(const TuneSynth&) = delete;
+  TuneSynth& operator=(const TuneSynth&) = delete;
+
+  // The tune plays from its start, in place of the one before; `name` names it in messages.
+  void Start(std::shared_ptr<const Tune> tune, const std::string& name);
+  // 0 (silent) to 100 (the full loudness of the soundfont's instruments, without clipping the
+  // game's tunes).
+  void SetVolume(int volume);
+
+  // Fills `frames` interleaved stereo frames. The processor time spent is checked as it goes:
+  // when one call takes more than `budget` seconds, the rest of its frames are silent; after
+  // kStrikes calls in a row like that the tune stops, with one line on stderr naming it.
+  void Render(float* stereo, int frames, double budget);
+
+  bool Playing() const { return tune_ != nullptr; }
+
+ private:
+  TuneSynth() = default;
+  void Reset();
+  void SendDue();
+  void Send(const TuneEvent& event);
+  void StopTune(const char* why);
+
+  const FluidSynthLibrary* fluid_ = nullptr;
+  struct Handles;
+  std::unique_ptr<Handles> handles_;
+
+  std::shared_ptr<const Tune> tune_;
+  std::string name_;
+  std::size_t next_ = 0;  // the first event not yet sent
+  double position_ = 0;   // frames since the tune (last) started over
+  int strikes_ = 0;
+  float volume_ = 1.0f;
+  int program_[16];  // what each channel was last set to (bank and program), -1 unknown
+  int bank_[16];
+  int freshCc_[16][128];  // every controller as the synthesizer starts
+  int freshWheelRange_[16];
+};
+
+}  // namespace platform
