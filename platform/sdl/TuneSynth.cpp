@@ -14,6 +14,7 @@
 #include <time.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
@@ -34,8 +35,8 @@ constexpr float kFullGain = 1.2f;
 // At most this many events go to the synthesizer before one block; the rest wait for the next.
 // A tune never comes near it (its densest instant is its first, with a few dozen settings).
 constexpr int kEventsPerBlock = 256;
-// The processor time is read after this many blocks.
-constexpr int kBlocksPerCheck = 4;
+// The blocks rendered at once while no event is due; the processor time is read after each call.
+constexpr int kBlocksPerCall = 8;
 
 double ThreadSeconds() {
   timespec now{};
@@ -128,7 +129,9 @@ std::unique_ptr<TuneSynth> TuneSynth::Create(const std::string& soundFont, std::
     why = "the synthesizer cannot be started";
     return nullptr;
   }
-  if (fluid->fluid_synth_sfload(h.Synth, soundFont.c_str(), 1) == FLUID_FAILED) {
+  // No instrument chosen on loading: each channel gets the one its tune chooses, so no samples are
+  // read for an instrument no tune plays.
+  if (fluid->fluid_synth_sfload(h.Synth, soundFont.c_str(), 0) == FLUID_FAILED) {
     why = "not a soundfont the synthesizer can load";
     return nullptr;
   }
@@ -138,8 +141,8 @@ std::unique_ptr<TuneSynth> TuneSynth::Create(const std::string& soundFont, std::
     for (int controller = 0; controller < 128; ++controller)
       fluid->fluid_synth_get_cc(h.Synth, channel, controller, &synth->freshCc_[channel][controller]);
     fluid->fluid_synth_get_pitch_wheel_sens(h.Synth, channel, &synth->freshWheelRange_[channel]);
-    synth->program_[channel] = 0;  // the soundfont was loaded with every channel set to program 0
-    synth->bank_[channel] = 0;
+    synth->program_[channel] = -1;  // none yet
+    synth->bank_[channel] = -1;
   }
   return synth;
 }
@@ -213,27 +216,30 @@ void TuneSynth::Send(const TuneEvent& event) {
   }
 }
 
-// Before each block: the events whose time has come, and the start over at the tune's end.
-void TuneSynth::SendDue() {
+// The events whose time has come, and the start over at the tune's end. Returns how many blocks
+// may render before anything is due again: at least one.
+int TuneSynth::SendDue() {
   const Tune& tune = *tune_;
-  const double now = position_ / kRate;
+  const std::size_t count = tune.Events.size();
   int sent = 0;
-  while (next_ < tune.Events.size() && tune.Events[next_].Seconds <= now && sent < kEventsPerBlock) {
-    Send(tune.Events[next_++]);
-    ++sent;
-  }
-  if (next_ == tune.Events.size() && now >= tune.Length) {
+  auto sendUpTo = [&](double frame) {
+    while (next_ < count && tune.Events[next_].Seconds * kRate <= frame && sent < kEventsPerBlock) {
+      Send(tune.Events[next_++]);
+      ++sent;
+    }
+  };
+  sendUpTo(position_);
+  if (next_ == count && position_ >= tune.Length * kRate) {
     // The tune starts over: every sound stops and the channels are set as they were at its start.
     // The frames past its end count towards the next round, so the beat keeps over the loops.
     Reset();
     next_ = 0;
     position_ -= tune.Length * kRate;
-    while (next_ < tune.Events.size() && tune.Events[next_].Seconds <= position_ / kRate && sent < kEventsPerBlock) {
-      Send(tune.Events[next_++]);
-      ++sent;
-    }
+    sendUpTo(position_);
   }
-  position_ += kBlock;
+  if (sent == kEventsPerBlock) return 1;
+  const double due = (next_ < count ? tune.Events[next_].Seconds : tune.Length) * kRate;
+  return static_cast<int>(std::clamp(std::ceil((due - position_) / kBlock), 1.0, double{kBlocksPerCall}));
 }
 
 void TuneSynth::StopTune(const char* why) {
@@ -250,13 +256,13 @@ void TuneSynth::Render(float* stereo, int frames, double budget) {
   const double start = ThreadSeconds();
   fluid_synth_t* synth = handles_->Synth;
   int done = 0;
-  for (int blocks = 1; done < frames; ++blocks) {
-    const int count = std::min(kBlock, frames - done);
-    SendDue();
+  while (done < frames) {
+    const int count = std::min(SendDue() * kBlock, frames - done);
     float* at = stereo + 2 * done;
     fluid_->fluid_synth_write_float(synth, count, at, 0, 2, at, 1, 2);
+    position_ += count;
     done += count;
-    if (done < frames && blocks % kBlocksPerCheck == 0 && ThreadSeconds() - start > budget) break;
+    if (done < frames && ThreadSeconds() - start > budget) break;
   }
   // The volume scales what comes out, the reverb's echo of the notes before included.
   if (volume_ != 1.0f) {

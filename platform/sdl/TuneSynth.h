@@ -44,7 +44,7 @@ class TuneSynth {
  private:
   TuneSynth() = default;
   void Reset();
-  void SendDue();
+  int SendDue();
   void Send(const TuneEvent& event);
   void StopTune(const char* why);
 

@@ -125,8 +125,8 @@ TEST_F(Synth, TuneThatRunsOverIsStopped) {
   for (int i = 0; i < platform::TuneSynth::kStrikes; ++i) {
     EXPECT_TRUE(synth_->Playing()) << i;
     synth_->Render(buffer.data(), kFrames, 0.0);
-    // At most the first few blocks sounded before the clock was read.
-    for (int f = 4 * platform::TuneSynth::kBlock; f < kFrames; ++f) ASSERT_EQ(buffer[2 * f], 0.0f) << i << ", " << f;
+    // At most the first call to the synthesizer (eight blocks) sounded before the clock was read.
+    for (int f = 8 * platform::TuneSynth::kBlock; f < kFrames; ++f) ASSERT_EQ(buffer[2 * f], 0.0f) << i << ", " << f;
   }
   EXPECT_FALSE(synth_->Playing());
   synth_->Start(tune, "Data/Game.mid");
