@@ -9,15 +9,16 @@
 
 namespace platform {
 
-#define TAMBLIX_FLUIDSYNTH_FUNCTIONS(X)                                                                            \
-  X(new_fluid_settings)                                                                                            \
-  X(delete_fluid_settings)                                                                                         \
-  X(fluid_settings_setnum) X(fluid_settings_setint) X(new_fluid_synth) X(delete_fluid_synth) X(fluid_synth_sfload) \
-      X(fluid_synth_set_interp_method) X(fluid_synth_set_gain) X(fluid_synth_write_float) X(fluid_synth_noteon)    \
-          X(fluid_synth_noteoff) X(fluid_synth_cc) X(fluid_synth_get_cc) X(fluid_synth_pitch_bend)                 \
-              X(fluid_synth_pitch_wheel_sens) X(fluid_synth_get_pitch_wheel_sens) X(fluid_synth_program_change)    \
-                  X(fluid_synth_channel_pressure) X(fluid_synth_key_pressure) X(fluid_synth_unset_program)         \
-                      X(fluid_synth_all_sounds_off) X(fluid_set_log_function)
+// clang-format off
+#define TAMBLIX_FLUIDSYNTH_FUNCTIONS(X)                                                                         \
+  X(new_fluid_settings) X(delete_fluid_settings) X(fluid_settings_setnum) X(fluid_settings_setint)               \
+  X(new_fluid_synth) X(delete_fluid_synth) X(fluid_synth_sfload) X(fluid_synth_set_interp_method)               \
+  X(fluid_synth_set_gain) X(fluid_synth_write_float) X(fluid_synth_noteon) X(fluid_synth_noteoff)               \
+  X(fluid_synth_cc) X(fluid_synth_get_cc) X(fluid_synth_pitch_bend) X(fluid_synth_pitch_wheel_sens)             \
+  X(fluid_synth_get_pitch_wheel_sens) X(fluid_synth_program_change) X(fluid_synth_channel_pressure)             \
+  X(fluid_synth_key_pressure) X(fluid_synth_unset_program) X(fluid_synth_all_sounds_off)                       \
+  X(fluid_set_log_function)
+// clang-format on
 
 // The functions the music player uses, by their own names.
 struct FluidSynthLibrary {
