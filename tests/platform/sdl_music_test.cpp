@@ -3,6 +3,7 @@
 // driven without any audio device: hostile tunes never block it.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -28,6 +29,12 @@ using Clock = std::chrono::steady_clock;
 
 const Bytes kTune = Join({Header(1), Track(Join({kNote, kEnd}))});
 constexpr const char* kSoundFont = "/usr/share/sounds/sf2/TimGM6mb.sf2";
+
+double ThreadSeconds() {
+  timespec now{};
+  ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+}
 
 Bytes ReadAll(const std::string& path) {
   std::ifstream file(path, std::ios::binary);
@@ -103,12 +110,12 @@ TEST_F(Synth, HostileTunesCostAtMostTheirBudget) {
     auto tune = std::make_shared<platform::Tune>();
     ASSERT_EQ(platform::ReadTune(hostile.File, *tune), "") << hostile.Name;
     synth_->Start(tune, hostile.Name);
-    // Two seconds of sound; a buffer may run over by the few blocks between two looks at the clock.
+    // Two seconds of sound. The processor time is what is bounded (a loaded machine stretches the
+    // wall-clock time); a buffer may run over by the one call between two looks at the clock.
     for (int i = 0; i < 43; ++i) {
-      const auto start = Clock::now();
+      const double start = ThreadSeconds();
       synth_->Render(buffer.data(), kFrames, kBudget);
-      const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-      EXPECT_LT(seconds, 4 * kBudget + 0.2) << hostile.Name << ", buffer " << i;
+      EXPECT_LT(ThreadSeconds() - start, 2 * kBudget + 0.05) << hostile.Name << ", buffer " << i;
       for (float sample : buffer) ASSERT_TRUE(std::isfinite(sample)) << hostile.Name;
     }
   }
@@ -271,8 +278,9 @@ TEST_F(SdlMusicPlayer, HostileTunesNeverHoldTheGame) {
     player->PlayMusic();
     const auto ending = Clock::now();
     player.reset();
-    EXPECT_LT(std::chrono::duration<double>(ending - start).count(), 0.3 + 1.0) << hostile.Name;
-    EXPECT_LT(std::chrono::duration<double>(Clock::now() - ending).count(), 1.0) << hostile.Name << ": ending";
+    // Generous bounds for a loaded machine: a hang would be for ever.
+    EXPECT_LT(std::chrono::duration<double>(ending - start).count(), 0.3 + 5) << hostile.Name;
+    EXPECT_LT(std::chrono::duration<double>(Clock::now() - ending).count(), 5) << hostile.Name << ": ending";
   }
 }
 
