@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "app/GameSession.h"
 #include "app/Options.h"
 
 namespace {
@@ -81,6 +82,24 @@ TEST(Options, HelpListsEveryOption) {
     EXPECT_NE(help.find(name), std::string::npos) << name;
   }
   EXPECT_EQ(app::VersionText().rfind("tamblix ", 0), 0u);
+}
+
+// Options put over the settings only what they name.
+TEST(Options, OverrideOnlyTheSettingsTheyName) {
+  app::Settings saved;
+  saved.Scale = 2;
+  saved.Language = "en";
+  saved.Music = false;
+  saved.Volume = 30;
+  const app::Settings none = app::WithOptions(saved, ParseOptions({}).Values);
+  EXPECT_EQ(none, saved);
+  const app::Settings some = app::WithOptions(saved, ParseOptions({"--scale", "4", "--music", "--fullscreen"}).Values);
+  EXPECT_EQ(some.Scale, 4);
+  EXPECT_TRUE(some.Music);
+  EXPECT_TRUE(some.FullScreen);
+  EXPECT_EQ(some.Language, "en");
+  EXPECT_EQ(some.Volume, 30);
+  EXPECT_EQ(some.Keys, saved.Keys);
 }
 
 }  // namespace
