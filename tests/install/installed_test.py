@@ -1,6 +1,7 @@
 """The game installed by `cmake --install` into a prefix of its own: each file is where a desktop
 and `man` look for it, and the installed program, started from another folder (one that holds an
-unrelated Data/, as a home folder may), takes its own Data/ and shows its window.
+unrelated Data/, as a home folder may), takes its own Data/ and its English catalogue from the share
+folder, and shows its window.
 
     python3 tests/install/installed_test.py build        (from the project root)
 """
@@ -17,7 +18,8 @@ import play_check  # noqa: E402
 DESKTOP_ID = "io.github.tamblix.Tamblix"
 INSTALLED = ["bin/tamblix", "bin/tamblix-trace", "share/tamblix/Data/menu.jpg", "share/tamblix/Data/Menu.mid",
              "share/applications/%s.desktop" % DESKTOP_ID, "share/metainfo/%s.metainfo.xml" % DESKTOP_ID,
-             "share/man/man6/tamblix.6", "share/man/man6/tamblix-trace.6"] + \
+             "share/man/man6/tamblix.6", "share/man/man6/tamblix-trace.6",
+             "share/locale/ru/LC_MESSAGES/tamblix.mo", "share/locale/en/LC_MESSAGES/tamblix.mo"] + \
             ["share/icons/hicolor/%dx%d/apps/tamblix.png" % (s, s) for s in (16, 32, 48, 64, 128, 256)]
 
 
@@ -41,7 +43,7 @@ def main():
         home = os.path.join(tmp, "home")
         os.makedirs(os.path.join(home, "Data"))
         return play_check.main(["play_check", "--timeout", "20", "bash", "-c",
-                                'cd "$1" && exec "$2"', "play_check", home, os.path.join(prefix, "bin/tamblix")])
+                                'cd "$1" && exec "$2" --lang en', "play_check", home, os.path.join(prefix, "bin/tamblix")])
 
 
 if __name__ == "__main__":
