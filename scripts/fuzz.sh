@@ -16,15 +16,16 @@ jobs=$(nproc)
 echo "== fuzzing: building in $dir with clang"
 cmake -S . -B "$dir" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAMBLIX_FUZZ=ON \
       -DTAMBLIX_BENCH=OFF -DTAMBLIX_DATAGEN=OFF >/dev/null
-cmake --build "$dir" -j"$jobs" --target fuzz-script fuzz-picture fuzz-midi
+cmake --build "$dir" -j"$jobs" --target fuzz-script fuzz-picture fuzz-midi fuzz-player-files
 
 # Working corpora, seeded from small inputs of our own, the runner's transcripts and a few of the
 # shipped data files.
-mkdir -p "$dir/corpus/script" "$dir/corpus/picture" "$dir/corpus/midi"
+mkdir -p "$dir/corpus/script" "$dir/corpus/picture" "$dir/corpus/midi" "$dir/corpus/player-files"
 cp tests/fuzz/corpus/script/* "$dir/corpus/script/"
 cp tests/scripts/*.trace tests/soak/whole_run.trace "$dir/corpus/script/" 2>/dev/null || true
 cp tests/fuzz/corpus/picture/* Data/Net.bmp Data/Ewin.jpg Data/Nwin.jpg "$dir/corpus/picture/"
 cp tests/fuzz/corpus/midi/* Data/Menu.mid Data/Game.mid "$dir/corpus/midi/"
+cp tests/fuzz/corpus/player-files/* "$dir/corpus/player-files/"
 
 export ASAN_OPTIONS=detect_leaks=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
@@ -36,16 +37,18 @@ run() {
     -artifact_prefix="$dir/crash-$name-" >"$dir/fuzz-$name.log" 2>&1
 }
 
-echo "== fuzzing: fuzz-script, fuzz-picture and fuzz-midi, ${seconds} s each"
+echo "== fuzzing: fuzz-script, fuzz-picture, fuzz-midi and fuzz-player-files, ${seconds} s each"
 run script 4096 &
 script_pid=$!
 run picture 16384 &
 picture_pid=$!
 run midi 16384 &
 midi_pid=$!
+run player-files 8192 &
+player_files_pid=$!
 status=0
-for target in script picture midi; do
-  pid_var="${target}_pid"
+for target in script picture midi player-files; do
+  pid_var="${target//-/_}_pid"
   if wait "${!pid_var}"; then
     echo "fuzz-$target: $(grep -E '^stat::number_of_executed_units' "$dir/fuzz-$target.log" | awk '{print $2}') inputs, no finding"
   else
