@@ -13,9 +13,9 @@
 # so a test may use an Xvfb started inside or outside. CI, DISPLAY and TERM are passed on; nothing
 # else of the environment is.
 #
-# It runs in mount and PID namespaces of its own (unshare): the mounts are gone and every process
-# the command left behind is ended when it ends, also on failure or Ctrl-C; then the copy is
-# removed (TAMBLIX_FRESH_KEEP=1 keeps it and prints where). Needs root; installs debootstrap when it
+# It runs in a mount namespace of its own (unshare), so its mounts go with it; when the command
+# ends, also on failure or Ctrl-C, every process still running in the system is ended and the copy
+# is removed (TAMBLIX_FRESH_KEEP=1 keeps it and prints where). Needs root; installs debootstrap when it
 # is missing. TAMBLIX_FRESH_CACHE=dir puts the cache elsewhere; delete the tarball to remake it.
 set -euo pipefail
 project=$(cd "$(dirname "$0")/.." && pwd)
@@ -101,9 +101,20 @@ flock -u 9
 # --- A fresh copy of it, set up to reach the same mirror, with the clone inside.
 made=$SECONDS ran=$SECONDS done=$SECONDS
 root=$(mktemp -d /var/tmp/tamblix-fresh.XXXXXX)
+end_leftovers() {
+  # Whatever the command left running in the system (a server it started, say) ends with the run.
+  local round process
+  for round in 1 2 3; do
+    for process in /proc/[0-9]*; do
+      if [[ $(readlink "$process/root" 2>/dev/null) == "$root" ]]; then kill -KILL "${process#/proc/}" 2>/dev/null || true; fi
+    done
+    sleep 0.2
+  done
+}
 remove_copy() {
-  # The mounts live in the namespace of the run and end with it; never delete through one that
-  # should still be there.
+  end_leftovers
+  # The mounts live in the namespace of the run and end with its last process; never delete
+  # through one that should still be there.
   if grep -qF " $root/" /proc/self/mountinfo; then
     echo "fresh-debian: something is still mounted under $root; left in place" >&2
   elif [[ ${TAMBLIX_FRESH_KEEP:-} == 1 ]]; then
@@ -135,10 +146,10 @@ for name in CI DISPLAY TERM; do
   if [[ -n ${!name:-} ]]; then environment+=("$name=${!name}"); fi
 done
 
-# --- The run, in mount and PID namespaces of its own.
+# --- The run, in a mount namespace of its own.
 ran=$SECONDS
 status=0
-unshare --mount --propagation private --pid --fork --kill-child bash -c '
+unshare --mount --propagation private bash -c '
   set -e
   root=$1 share=$2; shift 2
   mount -t proc proc "$root/proc"
