@@ -69,8 +69,10 @@ if [[ -z $mirror ]]; then
   exit 1
 fi
 
-# --- The cached bare system.
-key=$(printf '%s\n' "$suite" "$mirror" "$(dpkg --print-architecture)" | sha256sum | cut -c1-12)
+# --- The cached bare system. A mirror reached over https needs the certificates inside too.
+include=()
+if [[ $mirror == https:* ]]; then include=(--include=ca-certificates); fi
+key=$(printf '%s\n' "$suite" "$mirror" "$(dpkg --print-architecture)" "${include[@]}" | sha256sum | cut -c1-12)
 tarball=$cache/$suite-minbase-$(dpkg --print-architecture)-$key.tar.gz
 mkdir -p "$cache"
 exec 9>"$cache/.lock"
@@ -85,7 +87,7 @@ if [[ ! -s $tarball ]]; then
   echo "fresh-debian: making a minimal Debian $suite from $mirror (once; cached in $tarball)"
   work=$(mktemp -d /var/tmp/tamblix-debootstrap.XXXXXX)
   trap 'rm -rf --one-file-system "$work"' EXIT
-  if ! debootstrap --variant=minbase "$suite" "$work/root" "$mirror" >"$work/debootstrap.log" 2>&1; then
+  if ! debootstrap --variant=minbase "${include[@]}" "$suite" "$work/root" "$mirror" >"$work/debootstrap.log" 2>&1; then
     tail -20 "$work/debootstrap.log" >&2
     echo "fresh-debian: debootstrap failed (log above)" >&2
     exit 1
