@@ -31,6 +31,7 @@
 #include "platform/sdl/SdlErrorReport.h"
 #include "platform/sdl/SdlGamepads.h"
 #include "platform/sdl/SdlKeys.h"
+#include "platform/sdl/SdlWindowSurface.h"
 #include "platform/sdl/SdlMusic.h"
 
 namespace platform {
@@ -81,43 +82,6 @@ bool IsInvisibleDriver(const char* driver) {
          SDL_strcasecmp(driver, "evdev") == 0;
 }
 
-// Copies the areas of the picture into the window surface, whatever its pixel format.
-void CopyAreas(const Canvas& picture, const std::vector<Rect>& areas, SDL_Surface* surface) {
-  const Rect bounds{0, 0, std::min(picture.Width, surface->w), std::min(picture.Height, surface->h)};
-  const int sourcePitch = picture.Width * static_cast<int>(sizeof(Pixel));
-  const bool locked = SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) == 0;
-  SDL_Surface* wrapper = nullptr;
-  for (const Rect& whole : areas) {
-    const Rect area = Intersection(whole, bounds);
-    if (area.Empty()) continue;
-    const int width = area.Right - area.Left, height = area.Bottom - area.Top;
-    const Pixel* source = picture.Pixels.data() + static_cast<std::size_t>(area.Top) * picture.Width + area.Left;
-    auto* target = static_cast<std::uint8_t*>(surface->pixels) + static_cast<std::size_t>(area.Top) * surface->pitch +
-                   static_cast<std::size_t>(area.Left) * surface->format->BytesPerPixel;
-    if (surface->format->format == SDL_PIXELFORMAT_XRGB8888) {
-      // The usual case on X11: the picture already is the surface's format.
-      for (int y = 0; y < height; ++y)
-        std::memcpy(target + static_cast<std::size_t>(y) * surface->pitch, source + static_cast<std::size_t>(y) * picture.Width,
-                    static_cast<std::size_t>(width) * sizeof(Pixel));
-      continue;
-    }
-    if (SDL_ConvertPixels(width, height, SDL_PIXELFORMAT_XRGB8888, source, sourcePitch, surface->format->format, target,
-                          surface->pitch) == 0)
-      continue;
-    // Formats SDL_ConvertPixels does not take (paletted ones) still blit.
-    if (wrapper == nullptr)
-      wrapper = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<Pixel*>(picture.Pixels.data()), picture.Width,
-                                                   picture.Height, 32, sourcePitch, SDL_PIXELFORMAT_XRGB8888);
-    if (wrapper == nullptr) break;
-    SDL_Rect from{area.Left, area.Top, width, height}, to = from;
-    if (locked) SDL_UnlockSurface(surface);
-    SDL_BlitSurface(wrapper, &from, surface, &to);
-    if (locked) SDL_LockSurface(surface);
-  }
-  if (wrapper != nullptr) SDL_FreeSurface(wrapper);
-  if (locked) SDL_UnlockSurface(surface);
-}
-
 // The window an input or window event belongs to; 0 for events of no window.
 Uint32 EventWindowId(const SDL_Event& event) {
   switch (event.type) {
@@ -151,8 +115,8 @@ struct ShownWindow {
   SDL_Window* Window = nullptr;
   Uint32 Id = 0;
   bool Presented = false;  // the window surface holds the form's composed picture
+  WindowSurface Surface;    // how the picture goes onto the window's surface
   std::vector<Rect> Areas;  // what changed in the last present (kept for its storage)
-  std::vector<SDL_Rect> Rects;
   Widget* MouseDown = nullptr;  // where the left button went down
   Button* SpaceDown = nullptr;  // the button that Space holds down
 
@@ -204,13 +168,41 @@ struct SdlApplication::Impl {
   void DismissDialog(ShownWindow& window);
 };
 
+// Where a window of the size goes: centred on the screen (or at x, y), but never with its top-left
+// corner off the screen, so that on a screen smaller than the window its title and its top-left
+// part stay in reach.
+void PlaceOnScreen(int& x, int& y, int width, int height) {
+  SDL_Rect screen{0, 0, 0, 0};
+  if (SDL_GetDisplayUsableBounds(0, &screen) != 0 && SDL_GetDisplayBounds(0, &screen) != 0) return;
+  if (x == SDL_WINDOWPOS_CENTERED) x = screen.x + (screen.w - width) / 2;
+  if (y == SDL_WINDOWPOS_CENTERED) y = screen.y + (screen.h - height) / 2;
+  x = std::max(x, screen.x);
+  y = std::max(y, screen.y);
+}
+
 std::unique_ptr<ShownWindow> SdlApplication::Impl::OpenWindow(Form& form, int x, int y, Uint32 flags) {
+  PlaceOnScreen(x, y, form.ClientWidth, form.ClientHeight);
   auto shown = std::make_unique<ShownWindow>();
   shown->Owner = &form;
   shown->Window =
       SDL_CreateWindow(form.Caption.c_str(), x, y, form.ClientWidth, form.ClientHeight, flags | SDL_WINDOW_HIDDEN);
   if (shown->Window == nullptr)
     Fail(FailureKind::Display, "window", "cannot open the window \"" + form.Caption + "\": " + SdlError());
+  std::string why = shown->Surface.Prepare(shown->Window);
+  if (!why.empty() && SDL_GetHint(SDL_HINT_VIDEO_X11_WINDOW_VISUALID) == nullptr) {
+    // A screen whose own visual SDL cannot paint through (30 bits) mostly offers one it can; this
+    // window and those after it use that one, and the server shows it in the screen's colours.
+    if (const unsigned long visual = PaintableVisual(shown->Window); visual != 0) {
+      SDL_SetHint(SDL_HINT_VIDEO_X11_WINDOW_VISUALID, std::to_string(visual).c_str());
+      SDL_DestroyWindow(shown->Window);
+      shown->Window = SDL_CreateWindow(form.Caption.c_str(), x, y, form.ClientWidth, form.ClientHeight,
+                                       flags | SDL_WINDOW_HIDDEN);
+      if (shown->Window == nullptr)
+        Fail(FailureKind::Display, "window", "cannot open the window \"" + form.Caption + "\": " + SdlError());
+      why = shown->Surface.Prepare(shown->Window);
+    }
+  }
+  if (!why.empty()) Fail(FailureKind::Display, "window", "cannot draw in the window \"" + form.Caption + "\": " + why);
   shown->Id = SDL_GetWindowID(shown->Window);
   return shown;
 }
@@ -235,17 +227,8 @@ void SdlApplication::Impl::Present(ShownWindow& window, bool whole) {
   if (whole || !window.Presented) areas.assign(1, Rect{0, 0, picture.Width, picture.Height});
   if (areas.empty()) return;  // the same picture again
 
-  SDL_Surface* surface = SDL_GetWindowSurface(window.Window);
-  if (surface == nullptr) {  // tried again on the next change or uncovering
-    window.Presented = false;
-    return;
-  }
-  CopyAreas(picture, areas, surface);
-  window.Rects.clear();
-  for (const Rect& area : areas)
-    window.Rects.push_back(SDL_Rect{area.Left, area.Top, area.Right - area.Left, area.Bottom - area.Top});
-  SDL_UpdateWindowSurfaceRects(window.Window, window.Rects.data(), static_cast<int>(window.Rects.size()));
-  window.Presented = true;
+  // Tried again on the next change or uncovering when the window has no surface just now.
+  window.Presented = window.Surface.Show(window.Window, picture, areas);
 }
 
 void SdlApplication::Impl::PresentChanged() {

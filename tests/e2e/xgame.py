@@ -226,10 +226,9 @@ class XDisplay:
             raise Failed("XGetImage of %r failed" % (box,))
         try:
             im = image.contents
-            if im.bits_per_pixel != 32 or im.red_mask != 0xFF0000 or im.blue_mask != 0xFF:
-                raise Failed("unexpected screen format: %d bits, masks %x %x %x"
-                             % (im.bits_per_pixel, im.red_mask, im.green_mask, im.blue_mask))
             raw = ctypes.string_at(im.data, im.bytes_per_line * h)
+            if im.bits_per_pixel != 32 or im.red_mask != 0xFF0000 or im.green_mask != 0xFF00 or im.blue_mask != 0xFF:
+                return self._decode(im, raw, w, h)
             if im.bytes_per_line != w * 4:
                 raw = b"".join(raw[r * im.bytes_per_line:r * im.bytes_per_line + w * 4] for r in range(h))
         finally:
@@ -239,6 +238,43 @@ class XDisplay:
         rgb[1::3] = raw[1::4]
         rgb[2::3] = raw[0::4]
         return Image(w, h, rgb)
+
+    def _decode(self, im, raw, w, h):
+        """Any other screen format, pixel by pixel: a true-colour one by its masks, a paletted one
+        (no masks) through the screen's colour map."""
+        if im.bits_per_pixel not in (8, 16, 32):
+            raise Failed("unexpected screen format: %d bits a pixel" % im.bits_per_pixel)
+        size = im.bits_per_pixel // 8
+        order = "little" if im.byte_order == 0 else "big"
+        values = [int.from_bytes(raw[r * im.bytes_per_line + c * size:r * im.bytes_per_line + (c + 1) * size], order)
+                  for r in range(h) for c in range(w)]
+        colours = {}
+        if im.red_mask == 0:
+            colours = self._palette(set(values))
+        else:
+            def channel(mask):
+                shift = (mask & -mask).bit_length() - 1
+                top = mask >> shift
+                return lambda v: ((v & mask) >> shift) * 255 // top
+            r, g, b = channel(im.red_mask), channel(im.green_mask), channel(im.blue_mask)
+            for v in set(values):
+                colours[v] = bytes((r(v), g(v), b(v)))
+        return Image(w, h, b"".join(colours[v] for v in values))
+
+    def _palette(self, pixels):
+        """The colours of paletted pixel values, from the default colour map (the one shown)."""
+        class XColor(ctypes.Structure):
+            _fields_ = [("pixel", ctypes.c_ulong), ("red", ctypes.c_ushort), ("green", ctypes.c_ushort),
+                        ("blue", ctypes.c_ushort), ("flags", ctypes.c_char), ("pad", ctypes.c_char)]
+        pixels = sorted(pixels)
+        colours = (XColor * len(pixels))()
+        for i, p in enumerate(pixels):
+            colours[i].pixel = p
+        self._x.XDefaultColormap.restype = ctypes.c_ulong
+        self._x.XDefaultColormap.argtypes = [ctypes.c_void_p, ctypes.c_int]
+        self._x.XQueryColors.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_void_p, ctypes.c_int]
+        self._x.XQueryColors(self._dpy, self._x.XDefaultColormap(self._dpy, 0), colours, len(pixels))
+        return {c.pixel: bytes((c.red >> 8, c.green >> 8, c.blue >> 8)) for c in colours}
 
     def attributes(self, window):
         attrs = _XWindowAttributes()
@@ -406,10 +442,11 @@ class Session:
     """An Xvfb of our own, and the games started in it. Use as a context manager.
     font_path: the server's core X fonts, its -fp (the machine's own by default); "built-ins"
     leaves only the two built into the server, as on a machine without xfonts-base or the X server
-    of a Wayland-first desktop."""
+    of a Wayland-first desktop. depth: the screen's bits a pixel (8, 15, 16, 24 or 30)."""
 
-    def __init__(self, width=1024, height=768, font_path=None):
+    def __init__(self, width=1024, height=768, font_path=None, depth=24):
         self.size = (width, height)
+        self.depth = depth
         self.font_path = ["-fp", font_path] if font_path else []
         self.xvfb = None
         self.x = None
@@ -426,7 +463,7 @@ class Session:
         read_end, write_end = os.pipe()
         log = open(os.path.join(self.tmp, "xvfb.log"), "wb")
         self.xvfb = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "%dx%dx24" % self.size, "-nolisten", "tcp",
+            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "%dx%dx%d" % (*self.size, self.depth), "-nolisten", "tcp",
              "-noreset", *self.font_path],
             pass_fds=(write_end,), stdin=subprocess.DEVNULL, stdout=log, stderr=log, preexec_fn=_die_with_parent)
         os.close(write_end)
