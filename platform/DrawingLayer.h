@@ -84,9 +84,7 @@ class DrawingLayer {
     int X;
     int Y;
     RasterOp Op;
-    bool operator==(const PendingBlit& o) const {
-      return Picture == o.Picture && X == o.X && Y == o.Y && Op == o.Op;
-    }
+    bool operator==(const PendingBlit& o) const { return Picture == o.Picture && X == o.X && Y == o.Y && Op == o.Op; }
   };
   void ApplyPending();
   void ResetArea(const Rect& area);  // the fill colour with the background over it
@@ -116,7 +114,7 @@ class DrawingLayer {
   bool wholeResetPending_ = true;  // the background or fill changed: reset everything
   bool clearPending_ = false;      // the blits waiting replace drawn_ rather than add to it
   std::vector<PendingBlit> pending_;
-  std::vector<Rect> changed_;      // areas changed since TakeChangedAreas
+  std::vector<Rect> changed_;  // areas changed since TakeChangedAreas
   std::uint64_t version_ = 1;
 };
 

@@ -35,8 +35,8 @@ class Form {
   const int ClientWidth;
   const int ClientHeight;
   Colour BackColour;
-  bool Borderless = false;     // no title bar and no frame; not listed in the taskbar
-  PictureRef Icon;             // 32 x 32, for the main window; the top byte of each pixel is its opacity
+  bool Borderless = false;  // no title bar and no frame; not listed in the taskbar
+  PictureRef Icon;          // 32 x 32, for the main window; the top byte of each pixel is its opacity
 
   // Widgets are painted in the order they were added.
   template <class W>

@@ -4,8 +4,8 @@
 // tick would do nothing and none is delivered (it counts them), then in a one-player match chosen
 // by a click on item 0, where every tick plays a step, draws and presents the frame, and records
 // the performance counter at the start of every Timer event. Prints the mean interval, its
-// spread, the worst intervals and the drift of the match against the 10 ms schedule. Run from the project root (it reads Data/),
-// with a display:
+// spread, the worst intervals and the drift of the match against the 10 ms schedule. Run from the project root (it
+// reads Data/), with a display:
 //
 //   build/tamblix-timer-bench [seconds per phase, default 10]
 //
@@ -49,14 +49,17 @@ void Report(const Phase& phase, double frequency) {
   const double spread = std::sqrt(squares / static_cast<double>(ms.size()));
   std::vector<double> sorted = ms;
   std::sort(sorted.begin(), sorted.end());
-  const auto at = [&](double q) { return sorted[static_cast<std::size_t>(q * static_cast<double>(sorted.size() - 1))]; };
+  const auto at = [&](double q) {
+    return sorted[static_cast<std::size_t>(q * static_cast<double>(sorted.size() - 1))];
+  };
   const double elapsed = static_cast<double>(phase.Stamps.back() - phase.Stamps.front()) * 1000.0 / frequency;
   const double drift = elapsed - 10.0 * static_cast<double>(ms.size());
   const long late = std::count_if(ms.begin(), ms.end(), [](double v) { return v > 11.0; });
-  std::printf("%-6s ticks %zu  mean %.4f ms  sd %.4f ms  min %.3f  p1 %.3f  median %.3f  p99 %.3f  max %.3f ms"
-              "  over 11 ms: %ld  drift over %.1f s: %+.3f ms\n",
-              phase.Name, n, mean, spread, sorted.front(), at(0.01), at(0.5), at(0.99), sorted.back(), late,
-              elapsed / 1000.0, drift);
+  std::printf(
+      "%-6s ticks %zu  mean %.4f ms  sd %.4f ms  min %.3f  p1 %.3f  median %.3f  p99 %.3f  max %.3f ms"
+      "  over 11 ms: %ld  drift over %.1f s: %+.3f ms\n",
+      phase.Name, n, mean, spread, sorted.front(), at(0.01), at(0.5), at(0.99), sorted.back(), late, elapsed / 1000.0,
+      drift);
 }
 
 // The main window, found by its caption (the first window the game opens).

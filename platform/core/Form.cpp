@@ -103,8 +103,8 @@ const Canvas& Form::ComposeChanges(std::vector<Rect>& changed) {
     p.Look = w.Look();
     if (fresh) continue;
     const PaintedWidget& was = painted_[i];
-    const bool same = was.Visible == p.Visible && (!p.Visible || (was.Box == p.Box && was.Revision == p.Revision &&
-                                                                  was.Look == p.Look));
+    const bool same = was.Visible == p.Visible &&
+                      (!p.Visible || (was.Box == p.Box && was.Revision == p.Revision && was.Look == p.Look));
     if (same) continue;
     if (was.Visible) AddArea(changed, Intersection(was.Box, whole));
     if (p.Visible) AddArea(changed, Intersection(p.Box, whole));

@@ -31,8 +31,8 @@
 #include "platform/sdl/SdlErrorReport.h"
 #include "platform/sdl/SdlGamepads.h"
 #include "platform/sdl/SdlKeys.h"
-#include "platform/sdl/SdlWindowSurface.h"
 #include "platform/sdl/SdlMusic.h"
+#include "platform/sdl/SdlWindowSurface.h"
 
 namespace platform {
 
@@ -114,9 +114,9 @@ struct ShownWindow {
   Form* Owner = nullptr;  // the form this window shows
   SDL_Window* Window = nullptr;
   Uint32 Id = 0;
-  bool Presented = false;  // the window surface holds the form's composed picture
-  WindowSurface Surface;    // how the picture goes onto the window's surface
-  std::vector<Rect> Areas;  // what changed in the last present (kept for its storage)
+  bool Presented = false;       // the window surface holds the form's composed picture
+  WindowSurface Surface;        // how the picture goes onto the window's surface
+  std::vector<Rect> Areas;      // what changed in the last present (kept for its storage)
   Widget* MouseDown = nullptr;  // where the left button went down
   Button* SpaceDown = nullptr;  // the button that Space holds down
 
@@ -195,8 +195,8 @@ std::unique_ptr<ShownWindow> SdlApplication::Impl::OpenWindow(Form& form, int x,
     if (const unsigned long visual = PaintableVisual(shown->Window); visual != 0) {
       SDL_SetHint(SDL_HINT_VIDEO_X11_WINDOW_VISUALID, std::to_string(visual).c_str());
       SDL_DestroyWindow(shown->Window);
-      shown->Window = SDL_CreateWindow(form.Caption.c_str(), x, y, form.ClientWidth, form.ClientHeight,
-                                       flags | SDL_WINDOW_HIDDEN);
+      shown->Window =
+          SDL_CreateWindow(form.Caption.c_str(), x, y, form.ClientWidth, form.ClientHeight, flags | SDL_WINDOW_HIDDEN);
       if (shown->Window == nullptr)
         Fail(FailureKind::Display, "window", "cannot open the window \"" + form.Caption + "\": " + SdlError());
       why = shown->Surface.Prepare(shown->Window);
@@ -317,11 +317,9 @@ void SdlApplication::Impl::HandleWindowEvent(ShownWindow& window, const SDL_Wind
       }
       break;
     case SDL_WINDOWEVENT_CLOSE:
-      if (&window != &active) break;  // a window under an open dialog takes no command
-      if (Windows.size() == 1)
-        Ending = true;  // the close box of the main window ends the program
-      else
-        DismissDialog(window);
+      if (&window != &active) break;           // a window under an open dialog takes no command
+      if (Windows.size() == 1) Ending = true;  // the close box of the main window ends the program
+      else DismissDialog(window);
       break;
     default: break;
   }
@@ -330,10 +328,8 @@ void SdlApplication::Impl::HandleWindowEvent(ShownWindow& window, const SDL_Wind
 // A dialog asked to close by its window manager (Alt+F4, say) is answered as Escape would be: its
 // cancel button is pressed, so it closes the way its own code closes it.
 void SdlApplication::Impl::DismissDialog(ShownWindow& window) {
-  if (const Button* cancel = window.Owner->CancelButton())
-    cancel->Click();
-  else
-    window.Owner->Close();
+  if (const Button* cancel = window.Owner->CancelButton()) cancel->Click();
+  else window.Owner->Close();
 }
 
 void SdlApplication::Impl::HandleKey(ShownWindow& window, const SDL_KeyboardEvent& event) {

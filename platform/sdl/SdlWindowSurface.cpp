@@ -103,7 +103,8 @@ std::string WindowSurface::Prepare(SDL_Window* window) {
     if (AllocateCells(window, cells_)) return {};
     return "the screen has a colour map (" + name + ") whose colours the game cannot set";
   }
-  if (SDL_ISPIXELFORMAT_INDEXED(format)) return "the screen's pixel format " + name + " is not one the game can draw in";
+  if (SDL_ISPIXELFORMAT_INDEXED(format))
+    return "the screen's pixel format " + name + " is not one the game can draw in";
   const Pixel probe = 0x123456;
   std::uint8_t out[8] = {};
   if (SDL_ConvertPixels(1, 1, SDL_PIXELFORMAT_XRGB8888, &probe, 4, format, out, 8) != 0)
@@ -115,8 +116,8 @@ bool WindowSurface::Show(SDL_Window* window, const Canvas& picture, const std::v
                          int top) {
   rects_.clear();
   for (const Rect& a : areas)
-    rects_.push_back(SDL_Rect{left + a.Left * scale, top + a.Top * scale, (a.Right - a.Left) * scale,
-                              (a.Bottom - a.Top) * scale});
+    rects_.push_back(
+        SDL_Rect{left + a.Left * scale, top + a.Top * scale, (a.Right - a.Left) * scale, (a.Bottom - a.Top) * scale});
   SDL_Surface* surface = SDL_GetWindowSurface(window);
   if (surface == nullptr) return false;
   const bool locked = SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) == 0;
@@ -132,8 +133,9 @@ bool WindowSurface::Show(SDL_Window* window, const Canvas& picture, const std::v
 void WindowSurface::Copy(const Canvas& picture, const std::vector<Rect>& areas, const Target& to, int scale, int left,
                          int top) {
   // The part of the picture that lands on the target.
-  const Rect bounds = Intersection(Rect{0, 0, picture.Width, picture.Height},
-                                   Rect{-left / scale, -top / scale, (to.Width - left) / scale, (to.Height - top) / scale});
+  const Rect bounds =
+      Intersection(Rect{0, 0, picture.Width, picture.Height},
+                   Rect{-left / scale, -top / scale, (to.Width - left) / scale, (to.Height - top) / scale});
   for (const Rect& whole : areas) {
     const Rect area = Intersection(whole, bounds);
     if (area.Empty()) continue;
@@ -158,7 +160,8 @@ void WindowSurface::Copy(const Canvas& picture, const std::vector<Rect>& areas, 
         SDL_ConvertPixels(width, 1, SDL_PIXELFORMAT_XRGB8888, row, width * 4, to.Format, target, to.Pitch);
       }
       for (int i = 1; i < scale; ++i)  // the same row again below, `scale` rows in all
-        std::memcpy(target + static_cast<std::size_t>(i) * to.Pitch, target, static_cast<std::size_t>(width) * to.Bytes);
+        std::memcpy(target + static_cast<std::size_t>(i) * to.Pitch, target,
+                    static_cast<std::size_t>(width) * to.Bytes);
     }
   }
 }

@@ -60,12 +60,13 @@ TEST(RasterOps, CombineEachPixelBitwise) {
 TEST(RasterOps, ClipOnEverySide) {
   // A 4 x 3 picture of distinct pixels over a 6 x 5 canvas of distinct pixels.
   Canvas canvas(6, 5);
-  for (int i = 0; i < 30; ++i) canvas.Pixels[static_cast<std::size_t>(i)] = 0x101010u * static_cast<Pixel>(i % 15) + 0x0A0B0Cu;
+  for (int i = 0; i < 30; ++i)
+    canvas.Pixels[static_cast<std::size_t>(i)] = 0x101010u * static_cast<Pixel>(i % 15) + 0x0A0B0Cu;
   const PictureRef p = MakePicture(4, 3, 0x808182, 0x030507);
   const long long big = std::numeric_limits<int>::max();
   const long long small = std::numeric_limits<int>::min();
   const long long positions[][2] = {
-      {1, 1},  {-2, 1}, {4, 1},  {1, -2}, {1, 3},  {-3, -2}, {5, 4},  {-4, 0}, {6, 0},
+      {1, 1},  {-2, 1}, {4, 1},    {1, -2},  {1, 3},   {-3, -2}, {5, 4},     {-4, 0},    {6, 0},
       {0, -3}, {0, 5},  {-100, 2}, {2, 100}, {big, 0}, {0, big}, {small, 0}, {0, small}, {big - 2, big - 1},
   };
   for (RasterOp op : {RasterOp::SrcCopy, RasterOp::SrcAnd, RasterOp::SrcPaint}) {
@@ -81,7 +82,8 @@ TEST(RasterOps, PositionsLandOnThePixelBelow) {
   struct Case {
     float v;
     int pixel;
-  } cases[] = {{77.5f, 77}, {78.0f, 78}, {-0.5f, -1}, {-1.0f, -1}, {0.99999f, 0}, {1e20f, 1 << 30}, {-1e20f, -(1 << 30)}};
+  } cases[] = {{77.5f, 77},   {78.0f, 78},      {-0.5f, -1},         {-1.0f, -1},
+               {0.99999f, 0}, {1e20f, 1 << 30}, {-1e20f, -(1 << 30)}};
   for (const Case& c : cases) EXPECT_EQ(platform::PixelFromPosition(c.v), c.pixel) << c.v;
   EXPECT_LT(platform::PixelFromPosition(std::numeric_limits<float>::quiet_NaN()), -1000000);
 }
@@ -196,8 +198,8 @@ TEST_F(Layer, VersionGrowsOnEveryChangeOnly) {
   EXPECT_TRUE(grows([&] { layer_.Blit(dot, 0, 0); }));
   EXPECT_FALSE(grows([&] { layer_.Compose(); }));
   EXPECT_TRUE(grows([&] { layer_.Clear(); }));
-  EXPECT_FALSE(grows([&] { layer_.Clear(); }));           // nothing left to erase
-  EXPECT_FALSE(grows([&] { layer_.Blit(dot, 8, 0); }));   // wholly outside
+  EXPECT_FALSE(grows([&] { layer_.Clear(); }));          // nothing left to erase
+  EXPECT_FALSE(grows([&] { layer_.Blit(dot, 8, 0); }));  // wholly outside
   EXPECT_FALSE(grows([&] { layer_.Blit(dot, -2, 3); }));
   EXPECT_FALSE(grows([&] { layer_.Blit(nullptr, 0, 0); }));
   EXPECT_TRUE(grows([&] { layer_.Blit(dot, -0.5f, 5); }));  // one pixel of it shows

@@ -4,8 +4,8 @@
 
 #include <algorithm>
 #include <functional>
-#include <random>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -57,8 +57,8 @@ TEST_F(FormTest, ComposesBackgroundThenLayerThenVisibleWidgets) {
   form_.Compose(out);
   ASSERT_EQ(out.Width, 40);
   ASSERT_EQ(out.Height, 30);
-  EXPECT_EQ(out.At(3, 3), 0x0000FFu);   // no background: the form's colour
-  EXPECT_EQ(out.At(0, 0), 0xFFFF00u);   // the frame above it
+  EXPECT_EQ(out.At(3, 3), 0x0000FFu);  // no background: the form's colour
+  EXPECT_EQ(out.At(0, 0), 0xFFFF00u);  // the frame above it
 
   std::vector<std::string> seen;
   form_.OnBackgroundSet = [&](const Picture& p) { seen.push_back(p.Path); };
@@ -85,8 +85,8 @@ TEST_F(FormTest, MouseGoesToTheTopmostVisibleWidgetThatTakesIt) {
     int x, y;
     platform::Widget* target;
   } cases[] = {
-      {6, 6, hot_}, {12, 12, over_}, {16, 16, over_}, {1, 1, nullptr},  // the frame and label take no mouse
-      {24, 4, nullptr}, {21, 21, ok_}, {39, 29, nullptr}, {-1, 5, nullptr},
+      {6, 6, hot_},     {12, 12, over_}, {16, 16, over_},   {1, 1, nullptr},  // the frame and label take no mouse
+      {24, 4, nullptr}, {21, 21, ok_},   {39, 29, nullptr}, {-1, 5, nullptr},
   };
   for (const Case& c : cases) EXPECT_EQ(form_.MouseTarget(c.x, c.y), c.target) << c.x << "," << c.y;
   over_->Visible = false;
@@ -112,7 +112,12 @@ TEST_F(FormTest, ChangesAreReportedWhenThePictureMayChangeAndOnlyThen) {
     bool grows;
   } cases[] = {
       {"nothing", [] {}, false},
-      {"compose", [&] { Canvas c; form_.Compose(c); }, false},
+      {"compose",
+       [&] {
+         Canvas c;
+         form_.Compose(c);
+       },
+       false},
       {"a new caption", [&] { label_->SetCaption("10"); }, true},
       {"the same caption", [&] { label_->SetCaption("10"); }, false},
       {"a blit", [&] { form_.Layer().Blit(dot, 3, 3); }, true},
@@ -124,10 +129,18 @@ TEST_F(FormTest, ChangesAreReportedWhenThePictureMayChangeAndOnlyThen) {
       {"showing", [&] { hot_->Visible = true; }, true},
       {"moving", [&] { over_->Top = 11; }, true},
       {"resizing", [&] { over_->Width = 9; }, true},
-      {"a colour", [&] { label_->ForeColour = {1, 2, 3}; }, true},
+      {"a colour",
+       [&] {
+         label_->ForeColour = {1, 2, 3};
+       },
+       true},
       {"a press", [&] { ok_->Pressed = true; }, true},
       {"a picture", [&] { over_->SetPicture(dot); }, true},
-      {"the form's colour", [&] { form_.BackColour = {9, 9, 9}; }, true},
+      {"the form's colour",
+       [&] {
+         form_.BackColour = {9, 9, 9};
+       },
+       true},
       {"a frame", [&] { form_.Layer().Clear(), form_.Layer().Blit(dot, 3, 3); }, true},
       {"the same frame again", [&] { form_.Layer().Clear(), form_.Layer().Blit(dot, 3, 3); }, false},
       {"a frame with the picture moved", [&] { form_.Layer().Clear(), form_.Layer().Blit(dot, 4, 3); }, true},
