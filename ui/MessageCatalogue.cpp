@@ -1,10 +1,6 @@
 #include "ui/MessageCatalogue.h"
 
-#include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <system_error>
-
+#include "platform/DataFile.h"
 #include "platform/Failure.h"
 
 namespace ui {
@@ -12,7 +8,7 @@ namespace ui {
 namespace {
 
 constexpr std::uint32_t kMagic = 0x950412de;
-constexpr std::uintmax_t kMaxSize = 1 << 20;
+constexpr std::int64_t kMaxSize = 1 << 20;  // a catalogue of the game's few captions is a few kilobytes
 constexpr std::size_t kHeaderSize = 28;
 
 [[noreturn]] void Damaged(const std::string& name, const std::string& why) {
@@ -86,17 +82,8 @@ MessageCatalogue ParseMessageCatalogue(const std::vector<std::uint8_t>& bytes, c
 }
 
 MessageCatalogue ReadMessageCatalogue(const std::string& path) {
-  std::error_code error;
-  if (!std::filesystem::is_regular_file(path, error)) Damaged(path, "not a regular file");
-  const std::uintmax_t size = std::filesystem::file_size(path, error);
-  if (error || size > kMaxSize) Damaged(path, error ? error.message() : "larger than 1 MiB");
-  std::ifstream in(path, std::ios::binary);
-  std::vector<std::uint8_t> bytes;
-  bytes.reserve(static_cast<std::size_t>(size));
-  bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  if (!in.good() && !in.eof()) Damaged(path, "it cannot be read");
-  if (bytes.size() > kMaxSize) Damaged(path, "larger than 1 MiB");
-  return ParseMessageCatalogue(bytes, path);
+  const platform::DataFile file = platform::ReadDataFile(path, kMaxSize);
+  return ParseMessageCatalogue(file.Bytes, file.Path);
 }
 
 }  // namespace ui

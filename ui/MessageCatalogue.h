@@ -17,7 +17,8 @@ using MessageCatalogue = std::map<std::string, std::string>;
 // translations (untranslated texts).
 MessageCatalogue ParseMessageCatalogue(const std::vector<std::uint8_t>& bytes, const std::string& name);
 
-// Reads and parses the file at `path` (a regular file of at most 1 MiB).
+// Reads and parses the file at `path`: a plain file of at most 1 MiB, read as every data file of
+// the game is (platform::ReadDataFile, whose failures name the file and why).
 MessageCatalogue ReadMessageCatalogue(const std::string& path);
 
 }  // namespace ui

@@ -191,9 +191,7 @@ TEST_F(Language, DamagedCataloguesAreRefused) {
     EXPECT_EQ(failure.rfind("en.mo: not a usable message catalogue: ", 0), 0u) << c.What << ": " << failure;
     EXPECT_NE(failure.find(c.Reason), std::string::npos) << c.What << ": " << failure;
   }
-  EXPECT_NE(
-      FailureOf([] { ui::ReadMessageCatalogue("po"); }).find("po: not a usable message catalogue: not a regular file"),
-      std::string::npos);
+  EXPECT_EQ(FailureOf([] { ui::ReadMessageCatalogue("po"); }), "po: is a folder, not a file");
 }
 
 }  // namespace
