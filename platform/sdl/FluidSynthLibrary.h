@@ -17,7 +17,7 @@ namespace platform {
   X(fluid_synth_cc) X(fluid_synth_get_cc) X(fluid_synth_pitch_bend) X(fluid_synth_pitch_wheel_sens)             \
   X(fluid_synth_get_pitch_wheel_sens) X(fluid_synth_program_change) X(fluid_synth_channel_pressure)             \
   X(fluid_synth_key_pressure) X(fluid_synth_unset_program) X(fluid_synth_all_sounds_off)                       \
-  X(fluid_set_log_function)
+  X(fluid_set_log_function) X(new_fluid_defsfloader) X(fluid_sfloader_set_callbacks) X(fluid_synth_add_sfloader)
 // clang-format on
 
 // The functions the music player uses, by their own names.

@@ -7,7 +7,8 @@
 //   - no chorus: neither tune asks for it (no chorus depth is sent), and what the soundfont's
 //     instruments add of their own changes the sound by 0.03 dB on average;
 //   - the reverb stays: both tunes set their instruments' reverb depth, and it is heard;
-//   - only the samples of the instruments a tune chooses are read from the soundfont.
+//   - of the soundfont only the instruments a tune chooses are loaded (SoundFontSubset), and
+//     their samples only when it first chooses them.
 
 #include "platform/sdl/TuneSynth.h"
 
@@ -22,6 +23,7 @@
 #include <string>
 
 #include "platform/sdl/FluidSynthLibrary.h"
+#include "platform/sdl/SoundFontSubset.h"
 
 namespace platform {
 
@@ -129,11 +131,15 @@ std::unique_ptr<TuneSynth> TuneSynth::Create(const std::string& soundFont, std::
     why = "the synthesizer cannot be started";
     return nullptr;
   }
-  // No instrument chosen on loading: each channel gets the one its tune chooses, so no samples are
-  // read for an instrument no tune plays.
-  if (fluid->fluid_synth_sfload(h.Synth, soundFont.c_str(), 0) == FLUID_FAILED) {
-    why = "not a soundfont the synthesizer can load";
-    return nullptr;
+  synth->soundFont_ = soundFont;
+  std::string cutWhy;
+  if (!SoundFontSubset::Make(soundFont, {}, cutWhy) || !InstallSubsetLoader(*fluid, h.Settings, h.Synth)) {
+    // Loaded whole, with no instrument chosen: each channel gets the one its tune chooses.
+    synth->wholeSoundFont_ = true;
+    if (fluid->fluid_synth_sfload(h.Synth, soundFont.c_str(), 0) == FLUID_FAILED) {
+      why = "not a soundfont the synthesizer can load";
+      return nullptr;
+    }
   }
   fluid->fluid_synth_set_interp_method(h.Synth, -1, kInterpolation);
   fluid->fluid_synth_set_gain(h.Synth, kFullGain);
@@ -169,6 +175,52 @@ void TuneSynth::Reset() {
   }
 }
 
+namespace {
+
+// The presets a tune may choose: for each program change, the bank selected on its channel (the
+// drum kits' bank on channel 10), and those the synthesizer falls back to when the soundfont lacks
+// it.
+std::set<PresetId> PresetsOf(const Tune& tune) {
+  std::set<PresetId> presets;
+  int bank[16] = {};
+  auto add = [&](int channel, int program) {
+    if (channel == 9) {
+      presets.insert({128, program});
+      presets.insert({128 + bank[channel], program});
+      presets.insert({128, 0});
+    } else {
+      presets.insert({bank[channel], program});
+      presets.insert({0, program});
+      presets.insert({0, 0});
+    }
+  };
+  for (int channel = 0; channel < 16; ++channel)
+    if (tune.ChannelsPlayedUnprogrammed >> channel & 1) add(channel, 0);
+  for (const TuneEvent& e : tune.Events) {
+    const int channel = e.Status & 0x0F;
+    if ((e.Status & 0xF0) == 0xB0 && e.Data1 == 0) bank[channel] = e.Data2;
+    if ((e.Status & 0xF0) == 0xC0) add(channel, e.Data1);
+  }
+  return presets;
+}
+
+}  // namespace
+
+// Loads what the tune needs of the soundfont that is not loaded yet, as a soundfont of its own
+// laid over the ones before.
+void TuneSynth::LoadInstrumentsOf(const Tune& tune) {
+  if (wholeSoundFont_) return;
+  std::set<PresetId> missing;
+  for (const PresetId& preset : PresetsOf(tune))
+    if (loaded_.insert(preset).second) missing.insert(preset);
+  if (missing.empty()) return;
+  std::string why;
+  std::shared_ptr<const SoundFontSubset> subset = SoundFontSubset::Make(soundFont_, missing, why);
+  if (subset && fluid_->fluid_synth_sfload(handles_->Synth, RegisterSubset(subset).c_str(), 0) != FLUID_FAILED) return;
+  wholeSoundFont_ = true;  // the soundfont changed under us: take it whole
+  fluid_->fluid_synth_sfload(handles_->Synth, soundFont_.c_str(), 0);
+}
+
 void TuneSynth::Start(std::shared_ptr<const Tune> tune, const std::string& name) {
   Reset();
   tune_ = std::move(tune);
@@ -178,6 +230,7 @@ void TuneSynth::Start(std::shared_ptr<const Tune> tune, const std::string& name)
   strikes_ = 0;
   SynthMessages::Instance().About(name_);
   if (!tune_) return;
+  LoadInstrumentsOf(*tune_);
   // A channel that plays before the tune chooses its instrument plays program 0, as on a new
   // synthesizer.
   for (int channel = 0; channel < 16; ++channel) {

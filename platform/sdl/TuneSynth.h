@@ -4,7 +4,9 @@
 #pragma once
 
 #include <memory>
+#include <set>
 #include <string>
+#include <utility>
 
 #include "platform/MidiFile.h"
 
@@ -20,8 +22,8 @@ class TuneSynth {
   // cannot play.
   static constexpr int kStrikes = 3;
 
-  // Loads FluidSynth and the soundfont (only its instruments' headers: the samples of an
-  // instrument are read when a tune first chooses it). Null, with the reason in `why`, when
+  // Loads FluidSynth and makes ready to read the soundfont: of each tune only the instruments it
+  // chooses, their samples when it first chooses them. Null, with the reason in `why`, when
   // either cannot be loaded.
   static std::unique_ptr<TuneSynth> Create(const std::string& soundFont, std::string& why);
   ~TuneSynth();
@@ -47,6 +49,7 @@ class TuneSynth {
   int SendDue();
   void Send(const TuneEvent& event);
   void StopTune(const char* why);
+  void LoadInstrumentsOf(const Tune& tune);
 
   const FluidSynthLibrary* fluid_ = nullptr;
   struct Handles;
@@ -62,6 +65,9 @@ class TuneSynth {
   int bank_[16];
   int freshCc_[16][128];  // every controller as the synthesizer starts
   int freshWheelRange_[16];
+  std::string soundFont_;
+  bool wholeSoundFont_ = false;           // loaded whole (it could not be cut down)
+  std::set<std::pair<int, int>> loaded_;  // the presets (bank, program) asked for so far
 };
 
 }  // namespace platform

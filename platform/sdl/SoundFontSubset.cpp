@@ -1,0 +1,291 @@
+#include "platform/sdl/SoundFontSubset.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <mutex>
+
+namespace platform {
+
+namespace {
+
+// The preset lists of a soundfont are a few hundred kilobytes; anything past this is no soundfont
+// to cut down.
+constexpr std::uint64_t kMaxPresetData = std::uint64_t{64} << 20;
+
+std::uint32_t Le(const std::uint8_t* at, int count) {
+  std::uint32_t value = 0;
+  for (int i = count - 1; i >= 0; --i) value = value << 8 | at[i];
+  return value;
+}
+
+void PutLe(std::vector<std::uint8_t>& out, std::uint32_t value, int count) {
+  for (int i = 0; i < count; ++i) out.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
+}
+
+bool ReadAt(int fd, std::uint64_t at, void* into, std::uint64_t count) {
+  auto* bytes = static_cast<std::uint8_t*>(into);
+  while (count > 0) {
+    const ssize_t n = ::pread(fd, bytes, count, static_cast<off_t>(at));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    bytes += n;
+    at += static_cast<std::uint64_t>(n);
+    count -= static_cast<std::uint64_t>(n);
+  }
+  return true;
+}
+
+struct Fd {
+  int Value;
+  ~Fd() {
+    if (Value >= 0) ::close(Value);
+  }
+};
+
+// The four preset lists with only the presets asked for, their bags, modulators and generators
+// renumbered; the terminal records as the file has them. Empty when the lists do not add up.
+struct PresetLists {
+  std::vector<std::uint8_t> Phdr, Pbag, Pmod, Pgen;
+};
+
+bool CutPresets(const std::map<std::string, std::vector<std::uint8_t>>& lists, const std::set<PresetId>& presets,
+                PresetLists& out) {
+  auto find = [&](const char* id) -> const std::vector<std::uint8_t>* {
+    auto it = lists.find(id);
+    return it == lists.end() ? nullptr : &it->second;
+  };
+  const auto* phdr = find("phdr");
+  const auto* pbag = find("pbag");
+  const auto* pmod = find("pmod");
+  const auto* pgen = find("pgen");
+  if (!phdr || !pbag || !pmod || !pgen) return false;
+  if (phdr->size() % 38 || pbag->size() % 4 || pmod->size() % 10 || pgen->size() % 4) return false;
+  const std::size_t presetCount = phdr->size() / 38, bagCount = pbag->size() / 4;
+  const std::size_t modCount = pmod->size() / 10, genCount = pgen->size() / 4;
+  if (presetCount < 1 || bagCount < 1 || modCount < 1 || genCount < 1) return false;  // each ends with a terminal
+  auto bagOf = [&](std::size_t preset) { return Le(phdr->data() + 38 * preset + 24, 2); };
+  auto genOf = [&](std::size_t bag) { return Le(pbag->data() + 4 * bag, 2); };
+  auto modOf = [&](std::size_t bag) { return Le(pbag->data() + 4 * bag + 2, 2); };
+
+  for (std::size_t p = 0; p + 1 < presetCount; ++p) {
+    const int program = static_cast<int>(Le(phdr->data() + 38 * p + 20, 2));
+    const int bank = static_cast<int>(Le(phdr->data() + 38 * p + 22, 2));
+    const std::uint32_t firstBag = bagOf(p), endBag = bagOf(p + 1);
+    if (firstBag > endBag || endBag >= bagCount) return false;
+    if (!presets.count({bank, program})) continue;
+    out.Phdr.insert(out.Phdr.end(), phdr->begin() + 38 * p, phdr->begin() + 38 * p + 24);
+    PutLe(out.Phdr, static_cast<std::uint32_t>(out.Pbag.size() / 4), 2);
+    out.Phdr.insert(out.Phdr.end(), phdr->begin() + 38 * p + 26, phdr->begin() + 38 * (p + 1));
+    for (std::uint32_t b = firstBag; b < endBag; ++b) {
+      const std::uint32_t g0 = genOf(b), g1 = genOf(b + 1), m0 = modOf(b), m1 = modOf(b + 1);
+      if (g0 > g1 || g1 >= genCount || m0 > m1 || m1 >= modCount) return false;
+      PutLe(out.Pbag, static_cast<std::uint32_t>(out.Pgen.size() / 4), 2);
+      PutLe(out.Pbag, static_cast<std::uint32_t>(out.Pmod.size() / 10), 2);
+      out.Pgen.insert(out.Pgen.end(), pgen->begin() + 4 * g0, pgen->begin() + 4 * g1);
+      out.Pmod.insert(out.Pmod.end(), pmod->begin() + 10 * m0, pmod->begin() + 10 * m1);
+    }
+  }
+  const std::size_t last = presetCount - 1;  // the terminal records
+  out.Phdr.insert(out.Phdr.end(), phdr->begin() + 38 * last, phdr->begin() + 38 * last + 24);
+  PutLe(out.Phdr, static_cast<std::uint32_t>(out.Pbag.size() / 4), 2);
+  out.Phdr.insert(out.Phdr.end(), phdr->begin() + 38 * last + 26, phdr->end());
+  PutLe(out.Pbag, static_cast<std::uint32_t>(out.Pgen.size() / 4), 2);
+  PutLe(out.Pbag, static_cast<std::uint32_t>(out.Pmod.size() / 10), 2);
+  out.Pmod.insert(out.Pmod.end(), pmod->end() - 10, pmod->end());
+  out.Pgen.insert(out.Pgen.end(), pgen->end() - 4, pgen->end());
+  return true;
+}
+
+// What FluidSynth opens: a cut-down soundfont (by its registered name) or, for any other name, the
+// file itself.
+std::mutex registryLock;
+std::map<std::string, std::shared_ptr<const SoundFontSubset>> registry;
+
+struct Handle {
+  std::shared_ptr<const SoundFontSubset> Subset;
+  int Fd = -1;
+  std::uint64_t Size = 0;
+  std::uint64_t At = 0;
+};
+
+void* Open(const char* name) {
+  auto handle = std::make_unique<Handle>();
+  std::string path = name != nullptr ? name : "";
+  {
+    std::lock_guard<std::mutex> hold(registryLock);
+    if (auto it = registry.find(path); it != registry.end()) handle->Subset = it->second;
+  }
+  if (handle->Subset) path = handle->Subset->Path();
+  handle->Fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (handle->Fd < 0) return nullptr;
+  struct stat info {};
+  if (::fstat(handle->Fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    ::close(handle->Fd);
+    return nullptr;
+  }
+  handle->Size = handle->Subset ? handle->Subset->Size() : static_cast<std::uint64_t>(info.st_size);
+  return handle.release();
+}
+
+int Read(void* into, fluid_long_long_t count, void* opened) {
+  auto& h = *static_cast<Handle*>(opened);
+  if (count < 0 || h.At > h.Size || static_cast<std::uint64_t>(count) > h.Size - h.At) return FLUID_FAILED;
+  const bool ok = h.Subset ? h.Subset->Read(h.Fd, h.At, into, static_cast<std::uint64_t>(count))
+                           : ReadAt(h.Fd, h.At, into, static_cast<std::uint64_t>(count));
+  if (!ok) return FLUID_FAILED;
+  h.At += static_cast<std::uint64_t>(count);
+  return FLUID_OK;
+}
+
+int Seek(void* opened, fluid_long_long_t offset, int origin) {
+  auto& h = *static_cast<Handle*>(opened);
+  const fluid_long_long_t base = origin == SEEK_SET   ? 0
+                                 : origin == SEEK_CUR ? static_cast<fluid_long_long_t>(h.At)
+                                 : origin == SEEK_END ? static_cast<fluid_long_long_t>(h.Size)
+                                                      : -1;
+  if (base < 0 || base + offset < 0) return FLUID_FAILED;
+  h.At = static_cast<std::uint64_t>(base + offset);
+  return FLUID_OK;
+}
+
+fluid_long_long_t Tell(void* opened) { return static_cast<fluid_long_long_t>(static_cast<Handle*>(opened)->At); }
+
+int Close(void* opened) {
+  auto* h = static_cast<Handle*>(opened);
+  ::close(h->Fd);
+  delete h;  // made by Open, which hands FluidSynth a raw pointer
+  return FLUID_OK;
+}
+
+}  // namespace
+
+std::shared_ptr<const SoundFontSubset> SoundFontSubset::Make(const std::string& path, const std::set<PresetId>& presets,
+                                                             std::string& why) {
+  why = "not a soundfont whose presets can be read";
+  Fd fd{::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)};
+  struct stat info {};
+  if (fd.Value < 0 || ::fstat(fd.Value, &info) != 0 || !S_ISREG(info.st_mode)) return nullptr;
+  const std::uint64_t fileSize = static_cast<std::uint64_t>(info.st_size);
+  std::uint8_t riff[12];
+  if (!ReadAt(fd.Value, 0, riff, 12) || std::memcmp(riff, "RIFF", 4) || std::memcmp(riff + 8, "sfbk", 4))
+    return nullptr;
+  const std::uint64_t end = std::min<std::uint64_t>(fileSize, 8 + std::uint64_t{Le(riff + 4, 4)});
+
+  auto subset = std::make_shared<SoundFontSubset>();
+  subset->path_ = path;
+  auto addBytes = [&](std::vector<std::uint8_t> bytes) {
+    const std::uint64_t length = bytes.size();
+    subset->pieces_.push_back({subset->size_, length, 0, std::move(bytes)});
+    subset->size_ += length;
+  };
+  auto addFile = [&](std::uint64_t at, std::uint64_t length) {
+    subset->pieces_.push_back({subset->size_, length, at, {}});
+    subset->size_ += length;
+  };
+  addBytes(std::vector<std::uint8_t>(riff, riff + 12));  // its size is set at the end
+  bool cut = false;
+  for (std::uint64_t at = 12; at + 8 <= end;) {
+    std::uint8_t head[12];
+    if (!ReadAt(fd.Value, at, head, std::min<std::uint64_t>(12, end - at))) return nullptr;
+    const std::uint64_t size = Le(head + 4, 4);
+    const std::uint64_t whole = 8 + size + (size & 1);
+    if (size > end - at - 8) return nullptr;
+    if (std::memcmp(head, "LIST", 4) != 0 || size < 4 || std::memcmp(head + 8, "pdta", 4) != 0) {
+      addFile(at, std::min(whole, end - at));
+      at += whole;
+      continue;
+    }
+    if (size > kMaxPresetData) return nullptr;
+    std::vector<std::uint8_t> pdta(size - 4);
+    if (!ReadAt(fd.Value, at + 12, pdta.data(), pdta.size())) return nullptr;
+    std::map<std::string, std::vector<std::uint8_t>> lists;
+    std::vector<std::pair<std::string, std::pair<std::uint64_t, std::uint64_t>>> order;  // id, its place in the file
+    for (std::size_t p = 0; p + 8 <= pdta.size();) {
+      const std::string id(reinterpret_cast<const char*>(pdta.data() + p), 4);
+      const std::uint64_t length = Le(pdta.data() + p + 4, 4);
+      if (length > pdta.size() - p - 8) return nullptr;
+      lists[id].assign(pdta.begin() + static_cast<std::ptrdiff_t>(p + 8),
+                       pdta.begin() + static_cast<std::ptrdiff_t>(p + 8 + length));
+      const std::uint64_t span = std::min<std::uint64_t>(8 + length + (length & 1), pdta.size() - p);
+      order.push_back({id, {at + 12 + p, span}});
+      p += span;
+    }
+    PresetLists kept;
+    if (!CutPresets(lists, presets, kept)) return nullptr;
+    std::map<std::string, const std::vector<std::uint8_t>*> rewritten = {
+        {"phdr", &kept.Phdr}, {"pbag", &kept.Pbag}, {"pmod", &kept.Pmod}, {"pgen", &kept.Pgen}};
+    std::uint64_t listSize = 4;
+    for (const auto& [id, place] : order) {
+      auto it = rewritten.find(id);
+      listSize += it != rewritten.end() ? 8 + it->second->size() : place.second;
+    }
+    std::vector<std::uint8_t> listHead = {'L', 'I', 'S', 'T'};
+    PutLe(listHead, static_cast<std::uint32_t>(listSize), 4);
+    listHead.insert(listHead.end(), {'p', 'd', 't', 'a'});
+    addBytes(std::move(listHead));
+    for (const auto& [id, place] : order) {
+      auto it = rewritten.find(id);
+      if (it == rewritten.end()) {
+        addFile(place.first, place.second);
+        continue;
+      }
+      std::vector<std::uint8_t> chunk(id.begin(), id.end());
+      PutLe(chunk, static_cast<std::uint32_t>(it->second->size()), 4);
+      chunk.insert(chunk.end(), it->second->begin(), it->second->end());  // sizes of 38, 4 and 10: always even
+      addBytes(std::move(chunk));
+    }
+    cut = true;
+    at += whole;
+  }
+  if (!cut) return nullptr;
+  std::vector<std::uint8_t>& header = subset->pieces_.front().Bytes;
+  header.resize(4);
+  PutLe(header, static_cast<std::uint32_t>(subset->size_ - 8), 4);
+  header.insert(header.end(), {'s', 'f', 'b', 'k'});
+  why.clear();
+  return subset;
+}
+
+bool SoundFontSubset::Read(int fd, std::uint64_t at, void* into, std::uint64_t count) const {
+  auto* out = static_cast<std::uint8_t*>(into);
+  auto piece =
+      std::upper_bound(pieces_.begin(), pieces_.end(), at, [](std::uint64_t a, const Piece& p) { return a < p.At; });
+  if (piece == pieces_.begin()) return false;
+  for (--piece; count > 0 && piece != pieces_.end(); ++piece) {
+    const std::uint64_t from = at - piece->At;
+    const std::uint64_t n = std::min(count, piece->Length - from);
+    if (piece->Bytes.empty()) {
+      if (!ReadAt(fd, piece->FileAt + from, out, n)) return false;
+    } else {
+      std::memcpy(out, piece->Bytes.data() + from, n);
+    }
+    out += n;
+    at += n;
+    count -= n;
+  }
+  return count == 0;
+}
+
+bool InstallSubsetLoader(const FluidSynthLibrary& fluid, fluid_settings_t* settings, fluid_synth_t* synth) {
+  fluid_sfloader_t* loader = fluid.new_fluid_defsfloader(settings);
+  if (loader == nullptr) return false;
+  fluid.fluid_sfloader_set_callbacks(loader, Open, Read, Seek, Tell, Close);
+  fluid.fluid_synth_add_sfloader(synth, loader);  // the synthesizer owns it from here
+  return true;
+}
+
+std::string RegisterSubset(std::shared_ptr<const SoundFontSubset> subset) {
+  std::lock_guard<std::mutex> hold(registryLock);
+  const std::string name = "tamblix-soundfont-subset-" + std::to_string(registry.size() + 1);
+  registry[name] = std::move(subset);
+  return name;
+}
+
+}  // namespace platform
