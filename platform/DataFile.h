@@ -17,7 +17,7 @@ namespace platform {
 constexpr std::int64_t MaxDataFileBytes = std::int64_t{16} << 20;
 
 struct DataFile {
-  std::string Path;                // the file read: as asked, or as found when only its case differs
+  std::string Path;                 // the file read: as asked, or as found when only its case differs
   std::vector<std::uint8_t> Bytes;  // never empty
 };
 

@@ -16,12 +16,12 @@
 namespace platform {
 
 enum class FailureKind {
-  DataFile,  // a picture or tune that is missing, empty, truncated or not of its format
-  Overflow,  // 16-bit checked arithmetic of the game
-  Display,   // no display, or the window could not be made
-  Script,    // the scripted runner: a malformed script line
-  Random,    // the scripted runner: RandomUnit() with no value queued
-  Output,    // what a program writes: the runner's trace on standard output, a screenshot file
+  DataFile,    // a picture or tune that is missing, empty, truncated or not of its format
+  Overflow,    // 16-bit checked arithmetic of the game
+  Display,     // no display, or the window could not be made
+  Script,      // the scripted runner: a malformed script line
+  Random,      // the scripted runner: RandomUnit() with no value queued
+  Output,      // what a program writes: the runner's trace on standard output, a screenshot file
   Unexpected,  // an exception that is not a Failure reached an entry point: out of memory, a library's error
 };
 

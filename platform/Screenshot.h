@@ -1,6 +1,5 @@
-// Screenshots: a composed picture written to a file, PNG when the name ends in ".png" (either
-// letter case), a Windows bitmap otherwise. A file that cannot be written raises an Output failure
-// naming it.
+// Screenshots: a composed picture written to a file as a PNG picture (24-bit RGB), whatever its
+// name. A file that cannot be written, wholly, raises an Output failure naming it.
 #pragma once
 
 #include <string>

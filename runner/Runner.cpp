@@ -75,12 +75,9 @@ void AppendBomb(std::string& out, const game::Actor& a) {
 
 game::Actor& ActorOf(ActorName name) {
   switch (name) {
-    case ActorName::LeftPlayer:
-      return game::LeftPlayer;
-    case ActorName::RightPlayer:
-      return game::RightPlayer;
-    case ActorName::Bomb:
-      break;
+    case ActorName::LeftPlayer: return game::LeftPlayer;
+    case ActorName::RightPlayer: return game::RightPlayer;
+    case ActorName::Bomb: break;
   }
   return game::Bomb;
 }
@@ -96,18 +93,13 @@ const platform::ImageWidget* FindImage(const platform::Form& form, const std::st
 
 int ExitStatusFor(platform::FailureKind kind) {
   switch (kind) {
-    case platform::FailureKind::Script:
-      return 2;
-    case platform::FailureKind::Random:
-      return 3;
-    case platform::FailureKind::Overflow:
-      return 4;
-    case platform::FailureKind::Output:
-      return 5;
+    case platform::FailureKind::Script: return 2;
+    case platform::FailureKind::Random: return 3;
+    case platform::FailureKind::Overflow: return 4;
+    case platform::FailureKind::Output: return 5;
     case platform::FailureKind::DataFile:
     case platform::FailureKind::Display:
-    case platform::FailureKind::Unexpected:
-      break;
+    case platform::FailureKind::Unexpected: break;
   }
   return 1;
 }
@@ -167,7 +159,8 @@ void Runner::Flush() {
 
 void Runner::FlushStream() {
   Flush();
-  if (out_.rdbuf()->pubsync() != 0) platform::Fail(platform::FailureKind::Output, "standard output", "cannot be written");
+  if (out_.rdbuf()->pubsync() != 0)
+    platform::Fail(platform::FailureKind::Output, "standard output", "cannot be written");
 }
 
 void Runner::Start() {
@@ -291,15 +284,9 @@ bool Runner::Execute(const Command& command) {
         if (buffer_.size() > (1u << 16)) Flush();
       }
       break;
-    case CommandKind::Set:
-      Set(command);
-      break;
-    case CommandKind::Ui:
-      WriteUiLine();
-      break;
-    case CommandKind::Shot:
-      Shot(command.File);
-      break;
+    case CommandKind::Set: Set(command); break;
+    case CommandKind::Ui: WriteUiLine(); break;
+    case CommandKind::Shot: Shot(command.File); break;
   }
   Flush();
   return !ended_;

@@ -81,7 +81,8 @@ bool Printable(std::string_view text) {
 }
 
 // A whole decimal number within [low, high].
-std::int64_t Integer(std::string_view word, std::int64_t low, std::int64_t high, std::int64_t lineNumber, const char* what) {
+std::int64_t Integer(std::string_view word, std::int64_t low, std::int64_t high, std::int64_t lineNumber,
+                     const char* what) {
   std::string_view digits = word;
   if (!digits.empty() && digits.front() == '+') digits.remove_prefix(1);
   std::int64_t value = 0;
@@ -93,8 +94,8 @@ std::int64_t Integer(std::string_view word, std::int64_t low, std::int64_t high,
     Malformed(lineNumber, std::string(what) + " " + Quoted(word) + " is not a whole number");
   }
   if (value < low || value > high) {
-    Malformed(lineNumber, std::string(what) + " " + Quoted(word) + " is out of range " + std::to_string(low) +
-                              ".." + std::to_string(high));
+    Malformed(lineNumber, std::string(what) + " " + Quoted(word) + " is out of range " + std::to_string(low) + ".." +
+                              std::to_string(high));
   }
   return value;
 }
@@ -115,7 +116,8 @@ double Decimal(std::string_view word, std::int64_t lineNumber, const char* what)
   return value;
 }
 
-void ExpectWords(const std::vector<std::string_view>& words, std::size_t count, std::int64_t lineNumber, const char* usage) {
+void ExpectWords(const std::vector<std::string_view>& words, std::size_t count, std::int64_t lineNumber,
+                 const char* usage) {
   if (words.size() != count) Malformed(lineNumber, std::string("expected '") + usage + "'");
 }
 
@@ -138,9 +140,12 @@ constexpr FieldName kActorFields[] = {
     {"Radius", Variable::ActorRadius},
 };
 constexpr FieldName kModuleVariables[] = {
-    {"RallyTime", Variable::RallyTime},       {"ExplosionTick", Variable::ExplosionTick},
-    {"ExplosionFrames", Variable::ExplosionFrames}, {"AiIdleTicks", Variable::AiIdleTicks},
-    {"GameMode", Variable::GameMode},         {"InMatch", Variable::InMatch},
+    {"RallyTime", Variable::RallyTime},
+    {"ExplosionTick", Variable::ExplosionTick},
+    {"ExplosionFrames", Variable::ExplosionFrames},
+    {"AiIdleTicks", Variable::AiIdleTicks},
+    {"GameMode", Variable::GameMode},
+    {"InMatch", Variable::InMatch},
 };
 
 void ParseSetTarget(std::string_view name, Command& command, std::int64_t lineNumber) {
@@ -185,22 +190,16 @@ void ParseSetValue(std::string_view word, Command& command, std::int64_t lineNum
       command.FloatValue = static_cast<float>(v);
       return;
     }
-    case Variable::RallyTime:
-      command.FloatValue = Decimal(word, lineNumber, "value");
-      return;
-    case Variable::AiIdleTicks:
-      command.IntegerValue = Integer(word, INT32_MIN, INT32_MAX, lineNumber, "value");
-      return;
-    default:
-      command.IntegerValue = Integer(word, INT16_MIN, INT16_MAX, lineNumber, "value");
-      return;
+    case Variable::RallyTime: command.FloatValue = Decimal(word, lineNumber, "value"); return;
+    case Variable::AiIdleTicks: command.IntegerValue = Integer(word, INT32_MIN, INT32_MAX, lineNumber, "value"); return;
+    default: command.IntegerValue = Integer(word, INT16_MIN, INT16_MAX, lineNumber, "value"); return;
   }
 }
 
 constexpr std::pair<std::string_view, CommandKind> kCommandNames[] = {
-    {"random", CommandKind::Random}, {"click", CommandKind::Click}, {"move", CommandKind::Move},
+    {"random", CommandKind::Random},   {"click", CommandKind::Click}, {"move", CommandKind::Move},
     {"keydown", CommandKind::KeyDown}, {"keyup", CommandKind::KeyUp}, {"tick", CommandKind::Tick},
-    {"set", CommandKind::Set},       {"ui", CommandKind::Ui},       {"shot", CommandKind::Shot},
+    {"set", CommandKind::Set},         {"ui", CommandKind::Ui},       {"shot", CommandKind::Shot},
 };
 
 bool EndsWith(std::string_view text, std::string_view suffix) {

@@ -45,17 +45,32 @@ constexpr std::size_t MaxLineBytes = 65536;
 
 // A state variable that `set` reaches.
 enum class Variable {
-  ActorX, ActorY, ActorVX, ActorVY, ActorLanded, ActorTouching, ActorLives, ActorFrame, ActorAnimDirection,
-  ActorActiveSet, ActorBounces, ActorRadius,
-  RallyTime, ExplosionTick, ExplosionFrames, AiIdleTicks, GameMode, InMatch,
+  ActorX,
+  ActorY,
+  ActorVX,
+  ActorVY,
+  ActorLanded,
+  ActorTouching,
+  ActorLives,
+  ActorFrame,
+  ActorAnimDirection,
+  ActorActiveSet,
+  ActorBounces,
+  ActorRadius,
+  RallyTime,
+  ExplosionTick,
+  ExplosionFrames,
+  AiIdleTicks,
+  GameMode,
+  InMatch,
 };
 enum class ActorName { LeftPlayer, RightPlayer, Bomb };
 
 struct Command {
   CommandKind Kind = CommandKind::Ui;
   std::int64_t Line = 0;
-  std::vector<float> Values;     // random
-  std::int64_t Number = 0;       // click, move, keydown, keyup: the index or code; tick: the count
+  std::vector<float> Values;              // random
+  std::int64_t Number = 0;                // click, move, keydown, keyup: the index or code; tick: the count
   Variable Target = Variable::RallyTime;  // set
   ActorName Actor = ActorName::Bomb;      // set, for actor fields
   std::int64_t IntegerValue = 0;          // set, for integer variables

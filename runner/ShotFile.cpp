@@ -85,7 +85,8 @@ void WriteShotFile(const std::string& file, const std::string& dataFolder,
   ::close(fd);
   TemporaryFile written{temporary};
   write(temporary);
-  if (::rename(temporary.c_str(), file.c_str()) != 0) Refuse(file, std::string("cannot be written: ") + std::strerror(errno));
+  if (::rename(temporary.c_str(), file.c_str()) != 0)
+    Refuse(file, std::string("cannot be written: ") + std::strerror(errno));
   written.Kept = true;
 }
 

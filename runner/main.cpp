@@ -35,7 +35,8 @@ int main(int argc, char** argv) {
     return 2;
   }
   try {
-    if (closed.Output) platform::Fail(platform::FailureKind::Output, "standard output", "is closed: the trace has nowhere to go");
+    if (closed.Output)
+      platform::Fail(platform::FailureKind::Output, "standard output", "is closed: the trace has nowhere to go");
     int scriptFd = STDIN_FILENO;
     std::string scriptName = "standard input";
     if (argc == 2) {

@@ -16,14 +16,17 @@ jobs=$(nproc)
 echo "== fuzzing: building in $dir with clang"
 cmake -S . -B "$dir" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAMBLIX_FUZZ=ON \
       -DTAMBLIX_BENCH=OFF -DTAMBLIX_DATAGEN=OFF >/dev/null
-cmake --build "$dir" -j"$jobs" --target fuzz-script fuzz-picture fuzz-midi fuzz-player-files
+targets=(script picture bmp jpeg midi player-files)
+cmake --build "$dir" -j"$jobs" --target "${targets[@]/#/fuzz-}"
 
 # Working corpora, seeded from small inputs of our own, the runner's transcripts and a few of the
 # shipped data files.
-mkdir -p "$dir/corpus/script" "$dir/corpus/picture" "$dir/corpus/midi" "$dir/corpus/player-files"
+mkdir -p "${targets[@]/#/$dir/corpus/}"
 cp tests/fuzz/corpus/script/* "$dir/corpus/script/"
 cp tests/scripts/*.trace tests/soak/whole_run.trace "$dir/corpus/script/" 2>/dev/null || true
 cp tests/fuzz/corpus/picture/* Data/Net.bmp Data/Ewin.jpg Data/Nwin.jpg "$dir/corpus/picture/"
+cp tests/fuzz/corpus/picture/*.bmp Data/Net.bmp Data/bomb0000M.bmp "$dir/corpus/bmp/"
+cp tests/fuzz/corpus/picture/*.jpg Data/Ewin.jpg Data/Nwin.jpg "$dir/corpus/jpeg/"
 cp tests/fuzz/corpus/midi/* Data/Menu.mid Data/Game.mid "$dir/corpus/midi/"
 cp tests/fuzz/corpus/player-files/* "$dir/corpus/player-files/"
 
@@ -37,7 +40,7 @@ run() {
     -artifact_prefix="$dir/crash-$name-" >"$dir/fuzz-$name.log" 2>&1
 }
 
-echo "== fuzzing: fuzz-script, fuzz-picture, fuzz-midi and fuzz-player-files, ${seconds} s each"
+echo "== fuzzing: ${targets[*]/#/fuzz-}, ${seconds} s each, side by side"
 run script 4096 &
 script_pid=$!
 run picture 16384 &
@@ -46,8 +49,12 @@ run midi 16384 &
 midi_pid=$!
 run player-files 8192 &
 player_files_pid=$!
+run bmp 16384 &
+bmp_pid=$!
+run jpeg 16384 &
+jpeg_pid=$!
 status=0
-for target in script picture midi player-files; do
+for target in "${targets[@]}"; do
   pid_var="${target//-/_}_pid"
   if wait "${!pid_var}"; then
     echo "fuzz-$target: $(grep -E '^stat::number_of_executed_units' "$dir/fuzz-$target.log" | awk '{print $2}') inputs, no finding"

@@ -13,6 +13,7 @@ else
   packages=(
     g++ make cmake pkg-config dpkg-dev file
     libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libfluidsynth-dev libfontconfig-dev
+    libjpeg62-turbo-dev libpng-dev
     fonts-liberation2 timgm6mb-soundfont
     libcairo2-dev
     gettext

@@ -60,9 +60,9 @@ Lookup Resolve(const std::string& path) {
     }
     const std::string folder = result.empty() ? std::string(".") : result;
     const std::string prefix = result.empty() || result.back() == '/' ? result : result + "/";
-    const std::string folderName = result.empty() ? std::string(".") : result.back() == '/' && result.size() > 1
-                                                                          ? result.substr(0, result.size() - 1)
-                                                                          : result;
+    const std::string folderName = result.empty()                              ? std::string(".")
+                                   : result.back() == '/' && result.size() > 1 ? result.substr(0, result.size() - 1)
+                                                                               : result;
 
     std::string found;
     struct stat st;

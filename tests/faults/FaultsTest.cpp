@@ -15,8 +15,8 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cstdint>
 #include <chrono>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -236,24 +236,12 @@ void Damage(const fs::path& data, const std::string& name, Harm harm) {
     }
   }
   switch (harm) {
-    case Harm::Missing:
-      fs::remove(file);
-      break;
-    case Harm::Empty:
-      fs::resize_file(file, 0);
-      break;
-    case Harm::Truncated:
-      fs::resize_file(file, fs::file_size(file) / 2);
-      break;
-    case Harm::CorruptHeader:
-      CorruptHeader(file);
-      break;
-    case Harm::FrameSizeBehindBadSegment:
-      HideFrameSizeBehindBadSegment(file);
-      break;
-    case Harm::HugeRunLengthHeader:
-      WriteBytes(file, HugeRunLengthBitmap());
-      break;
+    case Harm::Missing: fs::remove(file); break;
+    case Harm::Empty: fs::resize_file(file, 0); break;
+    case Harm::Truncated: fs::resize_file(file, fs::file_size(file) / 2); break;
+    case Harm::CorruptHeader: CorruptHeader(file); break;
+    case Harm::FrameSizeBehindBadSegment: HideFrameSizeBehindBadSegment(file); break;
+    case Harm::HugeRunLengthHeader: WriteBytes(file, HugeRunLengthBitmap()); break;
     case Harm::MaskOfOtherSize:  // a well-formed picture, only not of its frame's size
       fs::copy_file(data / "Net.bmp", file, fs::copy_options::overwrite_existing);
       break;
@@ -280,12 +268,12 @@ const DataFault kDataFaults[] = {
     {"FirstFrameEmpty", "Char20000T.bmp", Harm::Empty, "", "file is empty"},
     {"FrameTruncated", "bomb0004T.bmp", Harm::Truncated, "", "truncated BMP"},
     {"MaskHeaderCorrupt", "exp0006M.bmp", Harm::CorruptHeader, "", "not a BMP picture"},
-    {"FrameHugeHeader", "Char20003T.bmp", Harm::HugeRunLengthHeader, "", "more than 16777216 pixels"},
+    {"FrameHugeHeader", "Char20003T.bmp", Harm::HugeRunLengthHeader, "", "16384 x 16384 is larger than the 640 x 480"},
     {"MaskOfOtherSize", "Char10003M.bmp", Harm::MaskOfOtherSize, "", "frame picture"},
     {"MenuMissing", "menu.jpg", Harm::Missing, "", "file not found"},
     {"MenuTruncated", "menu.jpg", Harm::Truncated, "", "truncated JPEG"},
     {"MenuHeaderCorrupt", "menu.jpg", Harm::CorruptHeader, "", "corrupt JPEG"},
-    {"MenuFrameSizeBehindBadSegment", "menu.jpg", Harm::FrameSizeBehindBadSegment, "", "picture size 0 x 480"},
+    {"MenuFrameSizeBehindBadSegment", "menu.jpg", Harm::FrameSizeBehindBadSegment, "", "corrupt JPEG"},
     // Play: the match background, the menu picture again after Escape, the winner pictures.
     {"MatchBackgroundMissing", "Fback.jpg", Harm::Missing, "random 0.25\nclick 0\n", "file not found"},
     {"MatchBackgroundHeaderCorrupt", "Fback.jpg", Harm::CorruptHeader, "random 0.25\nclick 1\n", "corrupt JPEG"},
@@ -347,6 +335,11 @@ TEST_F(DataFolderFaults, UnreadableFolder) {
 // inner fields contradict each other, valid pictures far larger than the game can show. Each ends
 // within seconds, naming the file read and the reason.
 
+std::string Bytes(const fs::path& file) { return ReadText(file); }
+
+void PutU32(std::string& bytes, std::size_t at, std::uint32_t v) {
+  for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<char>(v >> (8 * i) & 0xFF);
+}
 
 void MakeFifo(const fs::path& file) {
   fs::remove(file);
@@ -374,9 +367,52 @@ void Sparse(const fs::path& file, std::uintmax_t size) {
   fs::resize_file(file, size);  // the bytes already there, then a hole
 }
 
+// A JPEG cut in the middle of its scan, with its end-of-image marker put back.
+void CutJpegKeepingEnd(const fs::path& file) {
+  std::string b = Bytes(file);
+  b.resize(b.size() / 2);
+  b += "\xFF\xD9";
+  WriteBytes(file, b);
+}
+
+// Scan data with markers in it that do not belong there: restart markers in a picture without
+// restart intervals.
+void DamageJpegScan(const fs::path& file) {
+  std::string b = Bytes(file);
+  const std::size_t scan = b.find("\xFF\xDA");
+  ASSERT_NE(scan, std::string::npos);
+  for (std::size_t i = 0; i < 16; ++i) {
+    b[(scan + b.size()) / 2 + 2 * i] = '\xFF';
+    b[(scan + b.size()) / 2 + 2 * i + 1] = static_cast<char>(0xD0 + i % 8);
+  }
+  WriteBytes(file, b);
+}
+
+void BmpField(const fs::path& file, std::size_t at, std::uint32_t value) {
+  std::string b = Bytes(file);
+  PutU32(b, at, value);
+  WriteBytes(file, b);
+}
+
+// A valid 1-bit bitmap of 4096 x 4096 (2 MB): the game could never show it.
+void Absurd(const fs::path& file) {
+  const std::uint32_t side = 4096, stride = side / 8, offset = 14 + 40 + 8;
+  std::string b(offset + std::size_t{stride} * side, '\0');
+  b[0] = 'B', b[1] = 'M';
+  PutU32(b, 2, static_cast<std::uint32_t>(b.size()));
+  PutU32(b, 10, offset);
+  PutU32(b, 14, 40);
+  PutU32(b, 18, side);
+  PutU32(b, 22, side);
+  PutU32(b, 26, 0x00010001u);  // one plane, 1 bit a pixel
+  PutU32(b, 46, 2);            // two colours
+  PutU32(b, 58, 0x00FFFFFFu);  // black and white
+  WriteBytes(file, b);
+}
+
 struct HostileData {
   const char* Name;
-  const char* File;    // in Data/
+  const char* File;  // in Data/
   void (*Spoil)(const fs::path& file);
   const char* Script;  // what reaches the file; empty for start-up
   const char* Reason;
@@ -397,6 +433,15 @@ const HostileData kHostileData[] = {
      "is 21474836480 bytes, more than the 16777216"},
     {"WinnerPictureOf100GB", "Ewin.jpg", [](const fs::path& f) { Sparse(f, std::uintmax_t{100} << 30); },
      TWO_PLAYER_MATCH LAST_LIFE("RightPlayer", "400"), "is 107374182400 bytes"},
+    {"MenuCutWithItsEndMarkerBack", "menu.jpg", CutJpegKeepingEnd, "", "corrupt JPEG"},
+    {"MatchBackgroundScanDamaged", "Fback.jpg", DamageJpegScan, "random 0.25\nclick 1\n", "corrupt JPEG"},
+    {"PixelsStartInsideTheHeader", "bomb0002T.bmp", [](const fs::path& f) { BmpField(f, 10, 20); }, "",
+     "pixel data at byte 20 starts inside the headers"},
+    {"EightBitsWithoutAPalette", "exp0003M.bmp", [](const fs::path& f) { BmpField(f, 28, 8); }, "",
+     "no room for its palette"},
+    {"UnknownCompression", "Char20001T.bmp", [](const fs::path& f) { BmpField(f, 30, 7); }, "",
+     "unknown compression 7"},
+    {"FrameOf4096By4096", "Char20000T.bmp", Absurd, "", "4096 x 4096 is larger than the 640 x 480"},
 };
 
 void PrintTo(const HostileData& fault, std::ostream* out) { *out << fault.Name; }
@@ -426,6 +471,16 @@ TEST_F(HostileDataFolders, TheFileNamedIsTheFileRead) {
   const Outcome outcome = RunTrace(ESCAPE_TO_THE_MENU);
   ExpectCleanEnd(outcome, 1);  // "Net.bmp" and "menu.jpg" at start-up, as asked; "Menu.jpg" after Escape
   EXPECT_NE(outcome.Err.find("tamblix: Data/MENU.JPG: not a JPEG picture"), std::string::npos) << outcome.Err;
+}
+
+// Bytes after a JPEG's end-of-image marker are not part of the picture: it is whole and shown.
+TEST_F(HostileDataFolders, BytesAfterTheEndOfAJpegAreLeftAlone) {
+  CopyData();
+  std::string menu = Bytes(Data() / "menu.jpg");
+  WriteBytes(Data() / "menu.jpg", menu + "trailing bytes of some tool");
+  const Outcome outcome = RunTrace("ui\n", std::chrono::seconds(10));
+  ExpectCleanEnd(outcome, 0);
+  EXPECT_NE(outcome.Out.find("background menu.jpg"), std::string::npos) << outcome.Out;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -528,7 +583,11 @@ bool ValidUtf8WithoutControls(const std::string& text) {
     const auto c = static_cast<unsigned char>(text[i]);
     if (c < 0x20 && c != '\n') return false;
     if (c == 0x7F) return false;
-    const std::size_t length = c < 0x80 ? 1 : c >= 0xC2 && c <= 0xDF ? 2 : c >= 0xE0 && c <= 0xEF ? 3 : c >= 0xF0 && c <= 0xF4 ? 4 : 0;
+    const std::size_t length = c < 0x80                 ? 1
+                               : c >= 0xC2 && c <= 0xDF ? 2
+                               : c >= 0xE0 && c <= 0xEF ? 3
+                               : c >= 0xF0 && c <= 0xF4 ? 4
+                                                        : 0;
     if (length == 0 || i + length > text.size()) return false;
     for (std::size_t k = 1; k < length; ++k) {
       if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) return false;
@@ -549,7 +608,9 @@ TEST_F(ScriptMessages, QuoteAShortEscapedExcerpt) {
   } cases[] = {
       {"jump" + std::string(60000, 'x') + "\n", "'jump" + std::string(36, 'x') + "'... (60004 bytes)"},
       {"tick 1\njump\x1B[2J\x07\xFF\xFE\n", "script line 2: unknown command 'jump\\x1B[2J\\x07\\xFF\\xFE'"},
-      {"set Bomb.X \xD0\x9F\xE2\x80\xAE" "1\n", "'\xD0\x9F\\u{202E}1'"},  // Cyrillic kept; a text-reversing mark not
+      {"set Bomb.X \xD0\x9F\xE2\x80\xAE"
+       "1\n",
+       "'\xD0\x9F\\u{202E}1'"},  // Cyrillic kept; a text-reversing mark not
   };
   for (const Case& c : cases) {
     const Outcome outcome = RunTrace(c.Script, std::chrono::seconds(10));
@@ -633,10 +694,8 @@ class OutOfMemory : public TempFolder {
   void TearDown() override {
     ::unsetenv("LD_PRELOAD");
     ::unsetenv("TAMBLIX_FAIL_NEW_ABOVE");
-    if (hadAsan_)
-      ::setenv("ASAN_OPTIONS", savedAsan_.c_str(), 1);
-    else
-      ::unsetenv("ASAN_OPTIONS");
+    if (hadAsan_) ::setenv("ASAN_OPTIONS", savedAsan_.c_str(), 1);
+    else ::unsetenv("ASAN_OPTIONS");
     TempFolder::TearDown();
   }
   std::string savedAsan_;

@@ -49,7 +49,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   try {
     const platform::PictureRef picture = platform::LoadPictureFile(path);
     if (!picture) Finding("no picture and no failure");
-    if (picture->Width < 1 || picture->Height < 1 || picture->Width > 16384 || picture->Height > 16384) {
+    if (picture->Width < 1 || picture->Height < 1 || picture->Width > platform::MaxPictureWidth ||
+        picture->Height > platform::MaxPictureHeight) {
       Finding("a picture of an impossible size");
     }
     if (picture->Pixels.size() != static_cast<std::size_t>(picture->Width) * picture->Height) {

@@ -3,9 +3,12 @@
 #include <SDL.h>
 #include <SDL_image.h>
 #include <gtest/gtest.h>
+#include <jpeglib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -148,12 +151,12 @@ TEST_F(PictureFiles, BmpDecodesToItsPixels) {
 TEST_F(PictureFiles, PalettedAndMonochromeBmpDecode) {
   // A 1-bit mask as paint programs write it: 3 x 2, white, black, white / black, white, black.
   const std::uint8_t mono[] = {
-      'B', 'M', 70, 0, 0, 0, 0, 0, 0, 0, 62, 0, 0, 0,                           // file header
-      40, 0, 0, 0, 3, 0, 0, 0, 2, 0, 0, 0, 1, 0, 1, 0, 0, 0, 0, 0, 8, 0, 0, 0,  // info header
-      0, 0, 0, 0, 0, 0, 0, 0, 2, 0, 0, 0, 0, 0, 0, 0,                           //
-      0, 0, 0, 0, 255, 255, 255, 0,                                             // palette
-      0x40, 0, 0, 0,                                                            // bottom row: 010
-      0xA0, 0, 0, 0,                                                            // top row: 101
+      'B',  'M', 70, 0, 0,   0,   0,   0, 0, 0, 62, 0, 0, 0,                                // file header
+      40,   0,   0,  0, 3,   0,   0,   0, 2, 0, 0,  0, 1, 0, 1, 0, 0, 0, 0, 0, 8, 0, 0, 0,  // info header
+      0,    0,   0,  0, 0,   0,   0,   0, 2, 0, 0,  0, 0, 0, 0, 0,                          //
+      0,    0,   0,  0, 255, 255, 255, 0,                                                   // palette
+      0x40, 0,   0,  0,                                                                     // bottom row: 010
+      0xA0, 0,   0,  0,                                                                     // top row: 101
   };
   Write("m.bmp", Bytes(std::begin(mono), std::end(mono)));
   const platform::PictureRef p = platform::LoadPictureFile(Path("m.bmp"));
@@ -214,17 +217,18 @@ TEST_F(PictureFiles, EveryBadFileIsADataFileFailureNamingPathAndReason) {
   } cases[] = {
       {"empty.bmp", {}, "file is empty"},
       {"cut.bmp", Bytes(bmp.begin(), bmp.begin() + 10), "truncated BMP (file has 10 bytes"},
-      {"short.bmp", shortPixels, "truncated BMP (header says " + std::to_string(bmp.size()) + " bytes, file has " +
-                                     std::to_string(shortPixels.size()) + ")"},
+      {"short.bmp", shortPixels,
+       "truncated BMP (header says " + std::to_string(bmp.size()) + " bytes, file has " +
+           std::to_string(shortPixels.size()) + ")"},
       {"sizelies.bmp", bmpSizeLies, "truncated BMP (header says " + std::to_string(bmp.size()) + " bytes"},
       {"info.bmp", badInfo, "not a BMP picture"},
-      {"huge.bmp", huge, "20000 x 16 is outside 1..16384"},
+      {"huge.bmp", huge, "20000 x 16 is larger than the 640 x 480 the game's window shows"},
       {"text.bmp", {'h', 'e', 'l', 'l', 'o'}, "not a BMP picture"},
       {"text.jpg", {'h', 'e', 'l', 'l', 'o'}, "not a JPEG picture"},
       {"png.bmp", {'\x89', 'P', 'N', 'G', '\r', '\n', '\x1A', '\n'}, "not a BMP picture"},
-      {"cut.jpg", cutJpeg, "truncated JPEG (no end-of-image marker)"},
-      {"garbled.jpg", garbledJpeg, "corrupt JPEG: "},
-      {"lines.jpg", scanGarbage, "outside 1..16384"},
+      {"cut.jpg", cutJpeg, "truncated JPEG (Premature end of JPEG file)"},
+      {"garbled.jpg", garbledJpeg, "truncated JPEG"},
+      {"lines.jpg", scanGarbage, "corrupt JPEG: Empty JPEG image"},
   };
   for (const Case& c : cases) {
     Write(c.name, c.bytes);
@@ -267,13 +271,221 @@ TEST_F(PictureFiles, UnreadableFolderAndFileSayWhy) {
   Save("Locked/a.bmp", 4, 4, Quadrants, false);
   Save("Closed/b.bmp", 4, 4, Quadrants, false);
   Save("c.bmp", 4, 4, Quadrants, false);
-  chmod(Path("Locked").c_str(), 0);              // cannot be listed nor entered
-  chmod(Path("Closed").c_str(), S_IRUSR);        // listed, but not entered
-  chmod(Path("c.bmp").c_str(), 0);               // the file itself
+  chmod(Path("Locked").c_str(), 0);        // cannot be listed nor entered
+  chmod(Path("Closed").c_str(), S_IRUSR);  // listed, but not entered
+  chmod(Path("c.bmp").c_str(), 0);         // the file itself
   for (const std::string name : {"Locked/A.bmp", "Locked/a.bmp", "Closed/b.bmp", "Closed/B.bmp", "c.bmp", "C.bmp"}) {
     const platform::Failure f = LoadFailure(Path(name));
     EXPECT_EQ(f.Kind(), FailureKind::DataFile);
     EXPECT_NE(f.Reason().find("cannot be read: Permission denied"), std::string::npos) << name << ": " << f.Reason();
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The pixels SDL2_image makes of a file, as 0x00RRGGBB; empty when it refuses the file.
+std::vector<Pixel> SdlImagePixels(const std::string& path, int& width, int& height) {
+  SDL_Surface* decoded = IMG_Load(path.c_str());
+  if (decoded == nullptr) return {};
+  SDL_Surface* rgb = SDL_ConvertSurfaceFormat(decoded, SDL_PIXELFORMAT_XRGB8888, 0);
+  SDL_FreeSurface(decoded);
+  if (rgb == nullptr) return {};
+  width = rgb->w;
+  height = rgb->h;
+  std::vector<Pixel> pixels(static_cast<std::size_t>(width) * height);
+  for (int y = 0; y < height; ++y) {
+    const auto* row = reinterpret_cast<const Pixel*>(static_cast<const std::uint8_t*>(rgb->pixels) + y * rgb->pitch);
+    for (int x = 0; x < width; ++x) pixels[static_cast<std::size_t>(y) * width + x] = row[x] & 0xFFFFFF;
+  }
+  SDL_FreeSurface(rgb);
+  return pixels;
+}
+
+// The game's decoders against SDL2_image, which the game used before them: every picture of
+// Data/ and every sample of another kind of bitmap or JPEG (paletted, run-length coded, OS/2,
+// bit fields, greyscale, progressive, with restart markers) decodes to the same pixels. Only
+// 5-bit channels may differ by a step: SDL widens them by different rules in different blitters.
+TEST(PictureDecoding, SameAsSdlImagePixelForPixel) {
+  std::vector<fs::path> files;
+  for (const char* folder : {"Data", "tests/fuzz/corpus/picture"}) {
+    for (const auto& entry : fs::directory_iterator(folder)) {
+      const std::string ext = entry.path().extension().string();
+      if (ext == ".bmp" || ext == ".jpg") files.push_back(entry.path());
+    }
+  }
+  std::sort(files.begin(), files.end());
+  ASSERT_GE(files.size(), 64u);
+  int compared = 0;
+  for (const fs::path& file : files) {
+    int width = 0, height = 0;
+    const std::vector<Pixel> want = SdlImagePixels(file.string(), width, height);
+    if (want.empty()) continue;  // refused by both: the bad-file tests cover it
+    platform::PictureRef got;
+    try {
+      got = platform::LoadPictureFile(file.string());
+    } catch (const platform::Failure& f) {
+      // SDL2_image draws this one though its runs of colour go past the end of their rows.
+      if (file.filename() == "rle8.bmp" && f.Reason() == "corrupt BMP: a run past the end of a row") continue;
+      ADD_FAILURE() << file << " refused: " << f.what();
+      continue;
+    }
+    ASSERT_EQ(got->Width, width) << file;
+    ASSERT_EQ(got->Height, height) << file;
+    const int tolerance = file.filename() == "rgb565.bmp" ? 8 : 0;
+    for (std::size_t i = 0; i < want.size(); ++i) {
+      for (int shift : {16, 8, 0}) {
+        ASSERT_NEAR(int(got->Pixels[i] >> shift & 0xFF), int(want[i] >> shift & 0xFF), tolerance)
+            << file << " pixel " << i % width << "," << i / width;
+      }
+    }
+    ++compared;
+  }
+  EXPECT_GE(compared, 64 + 10);
+}
+
+}  // namespace
+
+namespace {
+
+// A JPEG of four-ink pixels as Adobe's programs store them (each ink inverted: 255 is none),
+// kept as CMYK or turned into YCCK by the encoder.
+std::vector<std::uint8_t> FourInkJpeg(int w, int h, J_COLOR_SPACE stored,
+                                      const std::function<Pixel(int, int)>& colour) {
+  jpeg_compress_struct c{};
+  jpeg_error_mgr errors{};
+  c.err = jpeg_std_error(&errors);
+  jpeg_create_compress(&c);
+  unsigned char* buffer = nullptr;
+  unsigned long size = 0;
+  jpeg_mem_dest(&c, &buffer, &size);
+  c.image_width = static_cast<JDIMENSION>(w);
+  c.image_height = static_cast<JDIMENSION>(h);
+  c.input_components = 4;
+  c.in_color_space = JCS_CMYK;
+  jpeg_set_defaults(&c);
+  jpeg_set_colorspace(&c, stored);
+  jpeg_set_quality(&c, 100, TRUE);
+  jpeg_start_compress(&c, TRUE);
+  std::vector<JSAMPLE> row(static_cast<std::size_t>(w) * 4);
+  while (c.next_scanline < c.image_height) {
+    for (int x = 0; x < w; ++x) {
+      const Pixel p = colour(x, static_cast<int>(c.next_scanline));
+      const int r = p >> 16 & 0xFF, g = p >> 8 & 0xFF, b = p & 0xFF;
+      const int k = 255 - std::max({r, g, b});  // black ink, then the colour inks over it
+      const auto ink = [&](int v) { return k == 255 ? 0 : (255 - v - k) * 255 / (255 - k); };
+      JSAMPLE* o = row.data() + 4 * x;
+      o[0] = static_cast<JSAMPLE>(255 - ink(r));
+      o[1] = static_cast<JSAMPLE>(255 - ink(g));
+      o[2] = static_cast<JSAMPLE>(255 - ink(b));
+      o[3] = static_cast<JSAMPLE>(255 - k);
+    }
+    JSAMPROW rows[] = {row.data()};
+    jpeg_write_scanlines(&c, rows, 1);
+  }
+  jpeg_finish_compress(&c);
+  jpeg_destroy_compress(&c);
+  std::vector<std::uint8_t> bytes(buffer, buffer + size);
+  std::free(buffer);
+  return bytes;
+}
+
+// CMYK and YCCK pictures come out in their colours (SDL2_image showed CMYK's inks as if they were
+// red, green and blue).
+TEST_F(PictureFiles, CmykAndYcckJpegsShowTheirColours) {
+  const auto grey = [](int x, int y) { return Quadrants(x, y) == 0xFFFFFF ? Pixel{0x808080} : Quadrants(x, y); };
+  for (J_COLOR_SPACE stored : {JCS_CMYK, JCS_YCCK}) {
+    const std::vector<std::uint8_t> bytes = FourInkJpeg(32, 32, stored, grey);
+    Write("inks.jpg", Bytes(bytes.begin(), bytes.end()));
+    const platform::PictureRef picture = platform::LoadPictureFile(Path("inks.jpg"));
+    for (int y = 4; y < 32; y += 16) {
+      for (int x = 4; x < 32; x += 16) {
+        for (int dy = 0; dy < 8; ++dy) {
+          for (int dx = 0; dx < 8; ++dx) {
+            const Pixel got = picture->At(x + dx, y + dy), want = grey(x + dx, y + dy);
+            for (int shift : {16, 8, 0}) {
+              ASSERT_NEAR(int(got >> shift & 0xFF), int(want >> shift & 0xFF), 8)
+                  << (stored == JCS_CMYK ? "CMYK " : "YCCK ") << x + dx << "," << y + dy;
+            }
+          }
+        }
+      }
+    }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+void Put32(Bytes& b, std::size_t at, std::uint32_t v) {
+  for (int i = 0; i < 4; ++i) b[at + i] = static_cast<char>(v >> (8 * i) & 0xFF);
+}
+
+// Every field of a bitmap's headers against the file and the others: each contradiction is
+// refused by name before a pixel is drawn.
+TEST_F(PictureFiles, BmpFieldsAreCheckedAgainstTheFile) {
+  Save("good.bmp", 16, 16, Quadrants, false);
+  const Bytes bmp = Read("good.bmp");
+  const auto with = [&](std::initializer_list<std::pair<std::size_t, std::uint32_t>> fields, Bytes base = {}) {
+    Bytes b = base.empty() ? bmp : base;
+    for (const auto& [at, value] : fields) Put32(b, at, value);
+    return b;
+  };
+  // An 8-bit picture of 4 x 2 with a palette of two colours, run-length coded.
+  const Bytes rle = [&] {
+    Bytes b(14 + 40 + 8, '\0');
+    b[0] = 'B', b[1] = 'M';
+    Put32(b, 10, 62), Put32(b, 14, 40), Put32(b, 18, 4), Put32(b, 22, 2), Put32(b, 26, 0x00080001u), Put32(b, 30, 1);
+    Put32(b, 46, 2), Put32(b, 58, 0x00FFFFFFu);
+    for (char c : {4, 1, 0, 0, 4, 0, 0, 1}) b.push_back(c);  // a row of colour 1, a row of colour 0, the end
+    Put32(b, 2, static_cast<std::uint32_t>(b.size()));
+    Put32(b, 34, 8);
+    return b;
+  }();
+  ASSERT_EQ(platform::LoadPictureFile((Write("rle.bmp", rle), Path("rle.bmp")))->Pixels,
+            (std::vector<Pixel>{0, 0, 0, 0, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF}));
+  Bytes rleLong = rle;  // a run of 5 in a row of 4
+  rleLong[62] = 5;
+  Bytes rleOpen = rle;  // no end-of-picture mark
+  rleOpen.resize(rle.size() - 2);
+  Put32(rleOpen, 2, static_cast<std::uint32_t>(rleOpen.size()));
+  Put32(rleOpen, 34, 6);
+  std::ifstream sample("tests/fuzz/corpus/picture/argb32.bmp", std::ios::binary);  // bit fields in a long header
+  const Bytes argb(std::istreambuf_iterator<char>(sample), {});
+  ASSERT_GT(argb.size(), 66u);
+  Bytes rleColour = rle;  // colour 7 of a palette of two
+  rleColour[63] = 7;
+
+  struct Case {
+    const char* Name;
+    Bytes Data;
+    std::string Reason;
+  } cases[] = {
+      {"offset.bmp", with({{10, 20}}), "corrupt BMP: pixel data at byte 20 starts inside the headers (54 bytes)"},
+      {"nopalette.bmp", with({{26, 0x00080001u}}), "corrupt BMP: no room for its palette of 256 colours"},
+      {"palette.bmp", with({{26, 0x00040001u}, {46, 17}}), "corrupt BMP: a palette of 17 colours for 4-bit pixels"},
+      {"compression.bmp", with({{30, 4}}), "corrupt BMP: unknown compression 4"},
+      {"rle24.bmp", with({{30, 1}}), "corrupt BMP: run-length coding of 24-bit pixels"},
+      {"fields24.bmp", with({{30, 3}}), "corrupt BMP: bit fields of 24-bit pixels"},
+      {"planes.bmp", with({{26, 0x00180002u}}), "corrupt BMP: 2 colour planes"},
+      {"bits.bmp", with({{26, 0x00070001u}}), "corrupt BMP: unsupported bit count 7"},
+      {"info.bmp", with({{14, 20}}), "not a BMP picture (unknown info header size 20)"},
+      {"zero.bmp", with({{18, 0}}), "picture size 0 x 16 has no pixels"},
+      {"masks.bmp", with({{54, 0xFF00}, {58, 0xFF00}, {62, 0xFF}}, argb), "colour masks that overlap"},
+      {"gaps.bmp", with({{54, 0xF0F00000u}}, argb), "not one run of bits"},
+      {"rlelong.bmp", rleLong, "corrupt BMP: a run past the end of a row"},
+      {"rleopen.bmp", rleOpen, "corrupt BMP: run-length data ends before its end-of-picture mark"},
+      {"rlecolour.bmp", rleColour, "corrupt BMP: a pixel of colour 7 outside its palette of 2"},
+      {"rletop.bmp", with({{22, static_cast<std::uint32_t>(-2)}}, rle),
+       "corrupt BMP: run-length coded rows from the top"},
+  };
+  for (const Case& c : cases) {
+    Write(c.Name, c.Data);
+    const platform::Failure f = LoadFailure(Path(c.Name));
+    EXPECT_EQ(f.Subject(), Path(c.Name));
+    EXPECT_NE(f.Reason().find(c.Reason), std::string::npos) << c.Name << ": " << f.Reason();
   }
 }
 
