@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace platform {
@@ -32,5 +33,10 @@ DataFile ReadDataFile(const std::string& path, std::int64_t maxBytes = MaxDataFi
 // others the first in byte order ("MENU.JPG" before "menu.jpg"), so the choice never depends on
 // the order a folder lists its entries in. Returns an empty string when there is none.
 std::string ResolvePathIgnoringCase(const std::string& path);
+
+// Whether `a` and `b` are the same without regard to ASCII letter case, and whether `text` ends
+// in `suffix` so.
+bool SameIgnoringAsciiCase(std::string_view a, std::string_view b);
+bool EndsWithIgnoringAsciiCase(std::string_view text, std::string_view suffix);
 
 }  // namespace platform

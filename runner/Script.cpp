@@ -5,6 +5,7 @@
 #include <limits>
 #include <utility>
 
+#include "platform/DataFile.h"
 #include "platform/Failure.h"
 
 namespace runner {
@@ -202,16 +203,6 @@ constexpr std::pair<std::string_view, CommandKind> kCommandNames[] = {
     {"set", CommandKind::Set},         {"ui", CommandKind::Ui},       {"shot", CommandKind::Shot},
 };
 
-bool EndsWith(std::string_view text, std::string_view suffix) {
-  if (text.size() < suffix.size()) return false;
-  for (std::size_t i = 0; i < suffix.size(); ++i) {
-    char c = text[text.size() - suffix.size() + i];
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    if (c != suffix[i]) return false;
-  }
-  return true;
-}
-
 }  // namespace
 
 std::string LineSubject(std::int64_t lineNumber) { return "script line " + std::to_string(lineNumber); }
@@ -301,7 +292,7 @@ std::optional<Command> ParseLine(std::string_view line, std::int64_t lineNumber,
     ExpectWords(words, 2, lineNumber, "shot FILE");
     // Screenshots are PNG files only, so that a shot can never replace a picture of the game's
     // own (every one of them is .bmp or .jpg) nor any other file that is not a PNG.
-    if (!EndsWith(words[1], ".png")) {
+    if (!platform::EndsWithIgnoringAsciiCase(words[1], ".png")) {
       Malformed(lineNumber, "shot file " + Quoted(words[1]) + " must end in .png (a shot is a PNG picture)");
     }
     if (words[1].size() > 4096 || !Printable(words[1])) {

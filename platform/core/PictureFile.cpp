@@ -1,7 +1,6 @@
 // Picture files: the bytes read once by ReadDataFile, the format told by its first bytes, then
 // decoded by the format's own checked decoder into 0x00RRGGBB pixels.
 #include <memory>
-#include <string_view>
 
 #include "platform/Failure.h"
 #include "platform/Picture.h"
@@ -11,19 +10,9 @@ namespace platform {
 
 namespace {
 
-bool EndsWithIgnoringCase(std::string_view text, std::string_view suffix) {
-  if (text.size() < suffix.size()) return false;
-  for (std::size_t i = 0; i < suffix.size(); ++i) {
-    char c = text[text.size() - suffix.size() + i];
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    if (c != suffix[i]) return false;
-  }
-  return true;
-}
-
 std::string NotAPicture(const std::string& path) {
-  if (EndsWithIgnoringCase(path, ".bmp")) return "not a BMP picture";
-  if (EndsWithIgnoringCase(path, ".jpg") || EndsWithIgnoringCase(path, ".jpeg")) return "not a JPEG picture";
+  if (EndsWithIgnoringAsciiCase(path, ".bmp")) return "not a BMP picture";
+  if (EndsWithIgnoringAsciiCase(path, ".jpg") || EndsWithIgnoringAsciiCase(path, ".jpeg")) return "not a JPEG picture";
   return "not a BMP or JPEG picture";
 }
 

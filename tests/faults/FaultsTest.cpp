@@ -25,6 +25,8 @@
 #include <thread>
 #include <vector>
 
+#include "tests/SafeText.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -578,25 +580,6 @@ TEST_P(StreamFaults, EndWithTheirStatusNamingTheStream) {
 INSTANTIATE_TEST_SUITE_P(Faults, StreamFaults, ::testing::ValuesIn(kStreamFaults),
                          [](const auto& info) { return std::string(info.param.Name); });
 
-bool ValidUtf8WithoutControls(const std::string& text) {
-  for (std::size_t i = 0; i < text.size();) {
-    const auto c = static_cast<unsigned char>(text[i]);
-    if (c < 0x20 && c != '\n') return false;
-    if (c == 0x7F) return false;
-    const std::size_t length = c < 0x80                 ? 1
-                               : c >= 0xC2 && c <= 0xDF ? 2
-                               : c >= 0xE0 && c <= 0xEF ? 3
-                               : c >= 0xF0 && c <= 0xF4 ? 4
-                                                        : 0;
-    if (length == 0 || i + length > text.size()) return false;
-    for (std::size_t k = 1; k < length; ++k) {
-      if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) return false;
-    }
-    i += length;
-  }
-  return true;
-}
-
 using ScriptMessages = TempFolder;
 
 // A bad word is quoted short and escaped: a long one cut with its length said, control bytes and
@@ -617,7 +600,7 @@ TEST_F(ScriptMessages, QuoteAShortEscapedExcerpt) {
     ExpectCleanEnd(outcome, 2);
     EXPECT_NE(outcome.Err.find(c.Shown), std::string::npos) << outcome.Err;
     EXPECT_LT(outcome.Err.size(), 200u) << outcome.Err;
-    EXPECT_TRUE(ValidUtf8WithoutControls(outcome.Err)) << outcome.Err;
+    EXPECT_TRUE(tests::SafeForTerminal(outcome.Err, true)) << outcome.Err;
   }
 }
 

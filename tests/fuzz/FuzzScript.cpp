@@ -10,6 +10,7 @@
 
 #include "platform/Failure.h"
 #include "runner/Script.h"
+#include "tests/SafeText.h"
 
 namespace {
 
@@ -59,23 +60,6 @@ void CheckCommand(const runner::Command& c, int line) {
   }
 }
 
-bool ValidUtf8(const std::string& text) {
-  for (std::size_t i = 0; i < text.size();) {
-    const auto c = static_cast<unsigned char>(text[i]);
-    const std::size_t length = c < 0x80                 ? 1
-                               : c >= 0xC2 && c <= 0xDF ? 2
-                               : c >= 0xE0 && c <= 0xEF ? 3
-                               : c >= 0xF0 && c <= 0xF4 ? 4
-                                                        : 0;
-    if (length == 0 || i + length > text.size()) return false;
-    for (std::size_t k = 1; k < length; ++k) {
-      if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) return false;
-    }
-    i += length;
-  }
-  return true;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -93,10 +77,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       if (failure.Subject() != "script line " + std::to_string(line)) Finding("a failure naming another line", line);
       if (failure.Reason().empty()) Finding("a failure without a reason", line);
       if (failure.Reason().size() > 400) Finding("a reason that quotes too much of the line", line);
-      for (const char c : failure.Reason()) {
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) Finding("a control byte in a reason", line);
-      }
-      if (!ValidUtf8(failure.Reason())) Finding("invalid UTF-8 in a reason", line);
+      if (!tests::SafeForTerminal(failure.Reason(), false))
+        Finding("a control byte or invalid UTF-8 in a reason", line);
     }
     start = end + 1;
   }
