@@ -25,9 +25,10 @@ int main(int argc, char** argv) {
                  "  tick [N]               N timer ticks (default 1)\n"
                  "  set NAME VALUE         set a variable of the match (LeftPlayer.X, RallyTime, ...)\n"
                  "  ui                     print which parts of the window show\n"
-                 "  shot FILE              write the window's picture to FILE (.bmp or .png)\n"
-                 "Exit status: 0 done, 1 damaged data, 2 bad script line, 3 no random value queued,\n"
-                 "4 arithmetic overflow. More: man tamblix-trace, docs/runner.md.\n";
+                 "  shot FILE              write the window's picture to FILE, a new or a PNG file (.png)\n"
+                 "Exit status: 0 done, 1 damaged data, 2 bad script line or script, 3 no random value\n"
+                 "queued, 4 arithmetic overflow, 5 trace or shot not written.\n"
+                 "More: man tamblix-trace, docs/runner.md.\n";
     return 0;
   }
   if (argc > 2) {
