@@ -33,6 +33,7 @@
 #include "platform/sdl/SdlKeys.h"
 #include "platform/sdl/SdlMusic.h"
 #include "platform/sdl/SdlWindowSurface.h"
+#include "platform/sdl/XInputBound.h"
 
 namespace platform {
 
@@ -203,6 +204,7 @@ std::unique_ptr<ShownWindow> SdlApplication::Impl::OpenWindow(Form& form, int x,
     }
   }
   if (!why.empty()) Fail(FailureKind::Display, "window", "cannot draw in the window \"" + form.Caption + "\": " + why);
+  BoundXInputQueue(shown->Window);
   shown->Id = SDL_GetWindowID(shown->Window);
   return shown;
 }
