@@ -39,8 +39,12 @@ constexpr const char* kSoundFontFolders[] = {"/usr/share/sounds/sf2", "/usr/shar
 // Small General MIDI fonts first: TimGM6mb loads quickly and sounds well enough for the tunes.
 constexpr const char* kPreferredSoundFonts[] = {"TimGM6mb.sf2", "default-GM.sf2", "FluidR3_GM.sf2"};
 
-// 2048 frames, 46 ms: the device's thread wakes about 22 times a second.
-constexpr int kBufferFrames = 2048;
+// 8192 frames, 186 ms: the device's thread wakes about 5 times a second. Each time the synthesizer
+// starts cold (its voices, samples and reverb out of the processor's caches), so fewer, longer
+// bursts cost less: measured on the menu tune, 1.6 % of one core with buffers of 2048 frames, 1.4 %
+// with 4096, 1.1 % with 8192. The price is that music off, the volume and a new tune take effect
+// up to two buffers later, under half a second.
+constexpr int kBufferFrames = 8192;
 // A buffer may take at most this share of its own time to render; see TuneSynth::Render.
 constexpr double kRenderShare = 0.5;
 
