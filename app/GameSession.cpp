@@ -53,11 +53,11 @@ int PlayGame(const Options& options) {
 
   platform::EnterGameFolder();
   platform::SdlApplication application;
-  // The window's scale and full screen: read, checked and kept, but this window opens at 640 x 480
-  // only; they go to it here once it takes them.
-  if (settings.Scale != 1 || settings.FullScreen) {
-    std::cerr << "tamblix: the window cannot scale or go full screen yet; it opens at 640 x 480\n";
-  }
+  application.SetWindowOptions({settings.Scale, settings.FullScreen});
+  application.SetFullScreenObserver([&](bool on) {  // F11 or Alt+Enter: kept for the next start
+    saved.FullScreen = on;
+    if (!settingsPath.empty()) settingsFile.Save(saved, std::cerr);
+  });
 
   try {
     ui::SetLanguage(settings.Language);  // before the game's windows are made

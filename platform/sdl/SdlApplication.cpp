@@ -115,7 +115,10 @@ struct ShownWindow {
   Form* Owner = nullptr;  // the form this window shows
   SDL_Window* Window = nullptr;
   Uint32 Id = 0;
-  bool Presented = false;       // the window surface holds the form's composed picture
+  bool Presented = false;            // the window surface holds the form's composed picture
+  int Scale = 1, Left = 0, Top = 0;  // where the picture lies on the window, at what scale
+  bool FullScreen = false;
+  SDL_Rect Windowed{};          // where the window was before it went full screen by itself
   WindowSurface Surface;        // how the picture goes onto the window's surface
   std::vector<Rect> Areas;      // what changed in the last present (kept for its storage)
   Widget* MouseDown = nullptr;  // where the left button went down
@@ -151,7 +154,12 @@ struct SdlApplication::Impl {
                                      (ticks % CounterFrequency) * 1000000 / CounterFrequency);
   }
 
-  std::unique_ptr<ShownWindow> OpenWindow(Form& form, int x, int y, Uint32 flags);
+  std::unique_ptr<ShownWindow> OpenWindow(Form& form, int x, int y, Uint32 flags, int scale);
+  SdlApplication::WindowOptions Options;
+  std::function<void(bool)> FullScreenObserver;
+  void Lay(ShownWindow& window);
+  bool SetFullScreen(ShownWindow& window, bool on);
+  void SwitchFullScreen();
   ShownWindow* Find(Uint32 id) const;
   ShownWindow* Find(const Form& form) const;
   ShownWindow& Active() const { return *Windows.back(); }
@@ -181,12 +189,12 @@ void PlaceOnScreen(int& x, int& y, int width, int height) {
   y = std::max(y, screen.y);
 }
 
-std::unique_ptr<ShownWindow> SdlApplication::Impl::OpenWindow(Form& form, int x, int y, Uint32 flags) {
-  PlaceOnScreen(x, y, form.ClientWidth, form.ClientHeight);
+std::unique_ptr<ShownWindow> SdlApplication::Impl::OpenWindow(Form& form, int x, int y, Uint32 flags, int scale) {
+  const int width = form.ClientWidth * scale, height = form.ClientHeight * scale;
+  PlaceOnScreen(x, y, width, height);
   auto shown = std::make_unique<ShownWindow>();
   shown->Owner = &form;
-  shown->Window =
-      SDL_CreateWindow(form.Caption.c_str(), x, y, form.ClientWidth, form.ClientHeight, flags | SDL_WINDOW_HIDDEN);
+  shown->Window = SDL_CreateWindow(form.Caption.c_str(), x, y, width, height, flags | SDL_WINDOW_HIDDEN);
   if (shown->Window == nullptr)
     Fail(FailureKind::Display, "window", "cannot open the window \"" + form.Caption + "\": " + SdlError());
   std::string why = shown->Surface.Prepare(shown->Window);
@@ -196,8 +204,7 @@ std::unique_ptr<ShownWindow> SdlApplication::Impl::OpenWindow(Form& form, int x,
     if (const unsigned long visual = PaintableVisual(shown->Window); visual != 0) {
       SDL_SetHint(SDL_HINT_VIDEO_X11_WINDOW_VISUALID, std::to_string(visual).c_str());
       SDL_DestroyWindow(shown->Window);
-      shown->Window =
-          SDL_CreateWindow(form.Caption.c_str(), x, y, form.ClientWidth, form.ClientHeight, flags | SDL_WINDOW_HIDDEN);
+      shown->Window = SDL_CreateWindow(form.Caption.c_str(), x, y, width, height, flags | SDL_WINDOW_HIDDEN);
       if (shown->Window == nullptr)
         Fail(FailureKind::Display, "window", "cannot open the window \"" + form.Caption + "\": " + SdlError());
       why = shown->Surface.Prepare(shown->Window);
@@ -221,16 +228,71 @@ ShownWindow* SdlApplication::Impl::Find(const Form& form) const {
   return nullptr;
 }
 
+// The scale and place of the picture on the window: the main window's in full screen the largest
+// whole scale that fits the screen, centred; else the scale asked for, from the top-left corner.
+// A dialog takes the main window's scale.
+void SdlApplication::Impl::Lay(ShownWindow& window) {
+  const bool main = !Windows.empty() && &window == Windows.front();
+  const int wanted = main || Windows.empty() ? Options.Scale : Windows.front()->Scale;
+  window.Scale = std::max(1, wanted);
+  window.Left = window.Top = 0;
+  if (!main || !window.FullScreen) return;
+  int width = 0, height = 0;
+  SDL_GetWindowSizeInPixels(window.Window, &width, &height);
+  const Form& form = *window.Owner;
+  window.Scale = std::max(1, std::min(width / form.ClientWidth, height / form.ClientHeight));
+  window.Left = std::max(0, (width - form.ClientWidth * window.Scale) / 2);
+  window.Top = std::max(0, (height - form.ClientHeight * window.Scale) / 2);
+}
+
 void SdlApplication::Impl::Present(ShownWindow& window, bool whole) {
   // The form brings its picture up to date where it changed; only those areas go to the screen,
-  // unless the window has to be painted whole (first shown, or uncovered).
+  // unless the window has to be painted whole (first shown, uncovered, resized).
   std::vector<Rect>& areas = window.Areas;
   const Canvas& picture = window.Owner->ComposeChanges(areas);
-  if (whole || !window.Presented) areas.assign(1, Rect{0, 0, picture.Width, picture.Height});
+  whole = whole || !window.Presented;
+  if (whole) {
+    Lay(window);
+    areas.assign(1, Rect{0, 0, picture.Width, picture.Height});
+  }
   if (areas.empty()) return;  // the same picture again
 
   // Tried again on the next change or uncovering when the window has no surface just now.
-  window.Presented = window.Surface.Show(window.Window, picture, areas);
+  const bool around = whole && (window.Left > 0 || window.Top > 0);  // black around the picture
+  window.Presented = window.Surface.Show(window.Window, picture, areas, window.Scale, window.Left, window.Top, around);
+}
+
+// Full screen through the window manager; with none to ask (a bare X server), the window itself
+// goes borderless over the whole screen and back.
+bool SdlApplication::Impl::SetFullScreen(ShownWindow& window, bool on) {
+  if (window.FullScreen == on) return true;
+  SDL_Window* w = window.Window;
+  if (WindowManagerRuns(w)) {
+    if (SDL_SetWindowFullscreen(w, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) return false;
+  } else if (on) {
+    SDL_Rect screen{};
+    if (SDL_GetDisplayBounds(std::max(0, SDL_GetWindowDisplayIndex(w)), &screen) != 0) return false;
+    SDL_GetWindowPosition(w, &window.Windowed.x, &window.Windowed.y);
+    SDL_GetWindowSize(w, &window.Windowed.w, &window.Windowed.h);
+    SDL_SetWindowBordered(w, SDL_FALSE);
+    SDL_SetWindowSize(w, screen.w, screen.h);
+    SDL_SetWindowPosition(w, screen.x, screen.y);
+  } else {
+    SDL_SetWindowSize(w, window.Windowed.w, window.Windowed.h);
+    SDL_SetWindowPosition(w, window.Windowed.x, window.Windowed.y);
+    SDL_SetWindowBordered(w, SDL_TRUE);
+  }
+  window.FullScreen = on;
+  return true;
+}
+
+void SdlApplication::Impl::SwitchFullScreen() {
+  ShownWindow& main = *Windows.front();
+  const bool on = !main.FullScreen;
+  if (!SetFullScreen(main, on)) return;
+  Options.FullScreen = on;
+  Present(main, true);
+  if (FullScreenObserver) FullScreenObserver(on);
 }
 
 void SdlApplication::Impl::PresentChanged() {
@@ -292,7 +354,18 @@ void SdlApplication::Impl::Handle(const SDL_Event& event) {
     case SDL_MOUSEMOTION:
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP:
-      if (id == active.Id) HandleMouse(active, event);
+      if (id == active.Id) {
+        // From the window's pixels to the picture's: the pixel of the picture under the pointer.
+        SDL_Event mapped = event;
+        const auto map = [&active](Sint32& x, Sint32& y) {
+          const auto down = [](int v, int by) { return v >= 0 ? v / by : -((-v + by - 1) / by); };
+          x = down(x - active.Left, active.Scale);
+          y = down(y - active.Top, active.Scale);
+        };
+        if (event.type == SDL_MOUSEMOTION) map(mapped.motion.x, mapped.motion.y);
+        else map(mapped.button.x, mapped.button.y);
+        HandleMouse(active, mapped);
+      }
       return;
     default: return;  // text input, wheel and the rest: the game uses none
   }
@@ -336,6 +409,12 @@ void SdlApplication::Impl::DismissDialog(ShownWindow& window) {
 
 void SdlApplication::Impl::HandleKey(ShownWindow& window, const SDL_KeyboardEvent& event) {
   Form& form = *window.Owner;
+  // F11 and Alt+Enter switch full screen, on the main window while no dialog is up.
+  const bool enter = event.keysym.scancode == SDL_SCANCODE_RETURN || event.keysym.scancode == SDL_SCANCODE_KP_ENTER;
+  if (event.keysym.scancode == SDL_SCANCODE_F11 || (enter && (event.keysym.mod & KMOD_ALT) != 0)) {
+    if (event.type == SDL_KEYDOWN && event.repeat == 0 && Windows.size() == 1) SwitchFullScreen();
+    return;
+  }
   std::int16_t code = VirtualKeyFromScancode(event.keysym.scancode);
   if (code != 0 && &form == MainForm && TranslateKey) code = TranslateKey(code);
   if (code == 0) return;
@@ -462,6 +541,17 @@ SdlApplication::~SdlApplication() {
 
 MusicPlayer& SdlApplication::Music() { return *impl_->Music; }
 
+void SdlApplication::SetWindowOptions(const WindowOptions& options) {
+  impl_->Options = options;
+  impl_->Options.Scale = std::max(1, options.Scale);
+}
+
+bool SdlApplication::FullScreen() const { return impl_->Options.FullScreen; }
+
+void SdlApplication::SetFullScreenObserver(std::function<void(bool)> observer) {
+  impl_->FullScreenObserver = std::move(observer);
+}
+
 void SdlApplication::EndProgram() { impl_->Ending = true; }
 
 void SdlApplication::SetKeyTranslation(std::function<std::int16_t(std::int16_t)> translate) {
@@ -488,7 +578,7 @@ int SdlApplication::Run(Form& mainForm) {
   if (app.Ending) return 0;
 
   std::unique_ptr<ShownWindow> main =
-      app.OpenWindow(mainForm, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 0);  // fixed size, no maximise
+      app.OpenWindow(mainForm, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 0, app.Options.Scale);  // fixed size
   if (const PictureRef& iconRef = mainForm.Icon;
       iconRef && iconRef->Width > 0 && iconRef->Height > 0 &&
       iconRef->Pixels.size() >= static_cast<std::size_t>(iconRef->Width) * iconRef->Height) {
@@ -512,6 +602,7 @@ int SdlApplication::Run(Form& mainForm) {
     }
   } reset{app};
 
+  if (app.Options.FullScreen && !app.SetFullScreen(*main, true)) app.Options.FullScreen = false;
   SDL_ShowWindow(main->Window);
   SDL_RaiseWindow(main->Window);
   SDL_SetWindowInputFocus(main->Window);
@@ -573,10 +664,11 @@ void SdlApplication::ShowModal(Form& dialog, Form& owner) {
     app.PresentChanged();
     if (auto* button = dynamic_cast<Button*>(ownerWindow->MouseDown)) button->Pressed = false;
     ownerWindow->MouseDown = nullptr;
-    int ownerX = 0, ownerY = 0;
+    int ownerX = 0, ownerY = 0, ownerWidth = 0, ownerHeight = 0;
     SDL_GetWindowPosition(ownerWindow->Window, &ownerX, &ownerY);
-    x = ownerX + (owner.ClientWidth - dialog.ClientWidth) / 2;
-    y = ownerY + (owner.ClientHeight - dialog.ClientHeight) / 2;
+    SDL_GetWindowSize(ownerWindow->Window, &ownerWidth, &ownerHeight);
+    x = ownerX + (ownerWidth - dialog.ClientWidth * ownerWindow->Scale) / 2;
+    y = ownerY + (ownerHeight - dialog.ClientHeight * ownerWindow->Scale) / 2;
   }
 
   Uint32 flags = 0;
@@ -584,7 +676,7 @@ void SdlApplication::ShowModal(Form& dialog, Form& owner) {
   SDL_SetHint(SDL_HINT_X11_WINDOW_TYPE, "_NET_WM_WINDOW_TYPE_DIALOG");
   std::unique_ptr<ShownWindow> shown;
   try {
-    shown = app.OpenWindow(dialog, x, y, flags);
+    shown = app.OpenWindow(dialog, x, y, flags, ownerWindow != nullptr ? ownerWindow->Scale : app.Options.Scale);
   } catch (...) {
     SDL_ResetHint(SDL_HINT_X11_WINDOW_TYPE);
     throw;

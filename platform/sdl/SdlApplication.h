@@ -27,6 +27,19 @@ class SdlApplication : public Services {
   // they come.
   void SetKeyTranslation(std::function<std::int16_t(std::int16_t)> translate);
 
+  // How the main window shows its 640 x 480 picture: each pixel Scale times each way, crisp
+  // (nearest neighbour), in a window that many times the size, with its dialogs scaled alike; or
+  // in full screen at the largest whole scale that fits, centred on black. Scales are in the
+  // screen's own pixels. Set before Run; F11 and Alt+Enter switch full screen on and off.
+  struct WindowOptions {
+    int Scale = 1;
+    bool FullScreen = false;
+  };
+  void SetWindowOptions(const WindowOptions& options);
+  bool FullScreen() const;
+  // Called when the player switches full screen, with the new state (to keep it in the settings).
+  void SetFullScreenObserver(std::function<void(bool fullScreen)> observer);
+
   void ShowModal(Form& dialog, Form& owner) override;
   // The error report's window, modal over whatever window of the game is still open (none once
   // Run has returned), shown even when the program is ending. A Display failure if it cannot open.

@@ -1,6 +1,7 @@
 #include "platform/sdl/SdlWindowSurface.h"
 
 #include <SDL_syswm.h>
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
@@ -74,6 +75,23 @@ bool AllocateCells(SDL_Window* window, std::vector<std::uint8_t>& cells) {
 
 }  // namespace
 
+bool WindowManagerRuns(SDL_Window* window) {
+  Display* display = nullptr;
+  ::Window xwindow = 0;
+  if (!X11Of(window, display, xwindow)) return true;  // not X: SDL's own full screen
+  const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", True);
+  if (check == None) return false;
+  Atom type = None;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  const bool found = XGetWindowProperty(display, DefaultRootWindow(display), check, 0, 1, False, XA_WINDOW, &type,
+                                        &format, &count, &after, &data) == Success &&
+                     data != nullptr && count == 1;
+  if (data != nullptr) XFree(data);
+  return found;
+}
+
 unsigned long PaintableVisual(SDL_Window* window) {
   Display* display = nullptr;
   ::Window xwindow = 0;
@@ -113,13 +131,18 @@ std::string WindowSurface::Prepare(SDL_Window* window) {
 }
 
 bool WindowSurface::Show(SDL_Window* window, const Canvas& picture, const std::vector<Rect>& areas, int scale, int left,
-                         int top) {
-  rects_.clear();
-  for (const Rect& a : areas)
-    rects_.push_back(
-        SDL_Rect{left + a.Left * scale, top + a.Top * scale, (a.Right - a.Left) * scale, (a.Bottom - a.Top) * scale});
+                         int top, bool around) {
   SDL_Surface* surface = SDL_GetWindowSurface(window);
   if (surface == nullptr) return false;
+  rects_.clear();
+  if (around) {
+    SDL_FillRect(surface, nullptr, cells_.empty() ? SDL_MapRGB(surface->format, 0, 0, 0) : cells_[0]);
+    rects_.push_back(SDL_Rect{0, 0, surface->w, surface->h});
+  } else {
+    for (const Rect& a : areas)
+      rects_.push_back(
+          SDL_Rect{left + a.Left * scale, top + a.Top * scale, (a.Right - a.Left) * scale, (a.Bottom - a.Top) * scale});
+  }
   const bool locked = SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) == 0;
   Copy(picture, areas,
        Target{static_cast<std::uint8_t*>(surface->pixels), surface->pitch, surface->w, surface->h,

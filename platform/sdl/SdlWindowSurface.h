@@ -21,10 +21,11 @@ class WindowSurface {
   std::string Prepare(SDL_Window* window);
 
   // Puts the areas of the picture on the window, each pixel `scale` times each way, the
-  // picture's top-left corner at (left, top) of the window; false when the window has no
-  // surface just now (tried again on the next present).
+  // picture's top-left corner at (left, top) of the window, and with `around` the rest of the
+  // window black; false when the window has no surface just now (tried again on the next
+  // present).
   bool Show(SDL_Window* window, const Canvas& picture, const std::vector<Rect>& areas, int scale = 1, int left = 0,
-            int top = 0);
+            int top = 0, bool around = false);
 
  private:
   struct Target {
@@ -43,5 +44,8 @@ class WindowSurface {
 // it cannot: 24 or 32 bits of true colour on a 30-bit screen, the default visual with its colour
 // map on an 8-bit one; 0 when there is none.
 unsigned long PaintableVisual(SDL_Window* window);
+
+// Whether a window manager runs on the window's screen (it says so on the root window).
+bool WindowManagerRuns(SDL_Window* window);
 
 }  // namespace platform

@@ -386,8 +386,9 @@ class Game:
         with open(self._err.name, "rb") as f:
             return f.read().decode("utf-8", "replace")
 
-    def wait_shown(self, timeout=5.0):
-        """Waits for the main window and its first frame (anything but black in the client area)."""
+    def wait_shown(self, timeout=5.0, size=(640, 480)):
+        """Waits for the main window and its first frame (anything but black in the client area);
+        `size`: the window's, when it is scaled."""
         x = self.session.x
 
         def shown():
@@ -395,7 +396,7 @@ class Game:
                 raise Failed("the game ended with status %s before showing its window; stderr:\n%s"
                              % (self.process.returncode, self.stderr()))
             for window, box in x.shown_windows(self.pid):
-                if box[2:] == (640, 480) and x.grab(box).rgb.strip(b"\0"):
+                if box[2:] == tuple(size) and x.grab(box).rgb.strip(b"\0"):
                     return window, box
             return None
 
