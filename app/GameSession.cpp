@@ -61,8 +61,6 @@ int PlayGame(const Options& options) {
 
   try {
     ui::SetLanguage(settings.Language);  // before the game's windows are made
-    const KeyBindings keys(settings.Keys);
-    application.SetKeyTranslation([keys](std::int16_t code) { return keys.Translate(code); });
     platform::MusicPlayer& music = application.Music();
     music.SetMusicVolume(settings.Volume);
     music.SetMusicOn(settings.Music);
@@ -87,6 +85,9 @@ int PlayGame(const Options& options) {
     }
 
     ui::GameForm gameForm(*services);
+    const KeyBindings keys(settings.Keys);
+    application.SetKeyTranslation(
+        [keys, &gameForm](std::int16_t code) { return keys.Translate(code, gameForm.MenuShown()); });
     if (player) player->Attach(gameForm);
     if (recorder) recorder->Attach(gameForm);
     AttachMusicKey(gameForm.Window(), music, settings.Music, [&](bool on) {
@@ -94,14 +95,16 @@ int PlayGame(const Options& options) {
       if (!settingsPath.empty()) settingsFile.Save(saved, std::cerr);
     });
 
-    // However the run ends, also by a failure inside the game, the match going on is kept: its
-    // replay then shows how the failure came about.
-    struct Finish {
+    // However the run ends, also by a failure inside the game, the match going on is kept (its
+    // replay then shows how the failure came about), and the keys no longer look at this window.
+    struct Ending {
       ReplayRecorder* Recorder;
-      ~Finish() {
+      platform::SdlApplication& Application;
+      ~Ending() {
+        Application.SetKeyTranslation(nullptr);
         if (Recorder != nullptr) Recorder->Finish();
       }
-    } finish{recorder.get()};
+    } ending{recorder.get(), application};
     return application.Run(gameForm.Window());
   } catch (...) {
     // Reported while the application, and with it the display, is still up: the report shows its

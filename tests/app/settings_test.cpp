@@ -138,9 +138,16 @@ TEST(KeyBindings, BoundKeysBecomeTheGamesAndTheKeysTheyReplacedSteerNoOne) {
   } cases[] = {{37, 65}, {39, 68}, {38, 87}, {65, 37},
                {68, 39}, {32, 38}, {87, 0},  // W was the left player's jump: now nobody's
                {27, 27}, {13, 13}, {40, 40}, {77, 77}};
-  for (const Case& c : cases) EXPECT_EQ(keys.Translate(c.Pressed), c.Seen) << c.Pressed;
+  for (const Case& c : cases) EXPECT_EQ(keys.Translate(c.Pressed, false), c.Seen) << c.Pressed;
+  // On the menu the arrows up and down and Enter keep moving the ring and choosing.
+  EXPECT_EQ(keys.Translate(38, true), 38);
+  EXPECT_EQ(keys.Translate(13, true), 13);
+  EXPECT_EQ(keys.Translate(37, true), 65);
   const app::KeyBindings defaults(app::kDefaultKeys);
-  for (std::int16_t code = 1; code < 256; ++code) EXPECT_EQ(defaults.Translate(code), code);
+  for (std::int16_t code = 1; code < 256; ++code) {
+    EXPECT_EQ(defaults.Translate(code, false), code);
+    EXPECT_EQ(defaults.Translate(code, true), code);
+  }
 }
 
 TEST(MusicKey, MSwitchesOnceAPressAndTheGameNeverSeesIt) {
