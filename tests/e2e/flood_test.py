@@ -20,6 +20,14 @@ SECONDS = 4
 MEMORY_GROWTH_MB = 40  # allowed over the whole flood: a queue that is not drained grows by hundreds
 
 
+def built_with_address_sanitizer(binary):
+    """AddressSanitizer keeps freed memory in its quarantine (256 MB by default), so the growth of a
+    game built with it (scripts/sanitize.sh) says nothing about the queue: there the flood is run for
+    the sanitizer's findings and the exit alone."""
+    with open(binary, "rb") as f:
+        return b"__asan_init" in f.read()
+
+
 def flood(display, seconds, counter):
     """Pointer motion over the window and a key pressed and released, as fast as XTEST takes them."""
     x = ctypes.CDLL(ctypes.util.find_library("X11") or "libX11.so.6")
@@ -94,7 +102,8 @@ def scenario():
         print("  the close box ended the game in %.2f s, status %d" % (took, code), flush=True)
         X.check(code == 0, "the game ended with status %d" % code)
         X.check(took < 1.0, "the close box took %.2f s to end the game after the flood" % took)
-        X.check(max(growth) < MEMORY_GROWTH_MB, "memory grew by %.1f MB in a flood" % max(growth))
+        if not built_with_address_sanitizer(BINARY):
+            X.check(max(growth) < MEMORY_GROWTH_MB, "memory grew by %.1f MB in a flood" % max(growth))
 
 
 if __name__ == "__main__":
