@@ -54,7 +54,7 @@ const std::vector<Option>& Table() {
   static const std::vector<Option> table = {
       {"--scale", "N", "open the window N times 640 x 480, crisp (N from 1 to 8)",
        Whole(&Options::Scale, "--scale", 1, kMaxScale)},
-      {"--fullscreen", nullptr, "start in full screen", Sets(&Options::FullScreen, true)},
+      {"--fullscreen", nullptr, "start in full screen (F11 or Alt+Enter switches)", Sets(&Options::FullScreen, true)},
       {"--windowed", nullptr, "start in a window, whatever the settings say", Sets(&Options::FullScreen, false)},
       {"--lang", "LANG", "the language of captions and dialogs: ru (the default) or en",
        [](Options& o, const std::string& v) {

@@ -155,7 +155,7 @@ ParsedSettings ParseSettings(std::string_view text) {
 
 std::string FormatSettings(const Settings& s) {
   std::string text =
-      "# Tamblix settings. The game writes this file when a setting changes (M switches the music);\n"
+      "# Tamblix settings. The game writes this file when a setting changes (M, F11, Alt+Enter);\n"
       "# it can be edited by hand while the game is not running. Options on the command line\n"
       "# (tamblix --help) override these for one run.\n"
       "\n"
@@ -164,7 +164,7 @@ std::string FormatSettings(const Settings& s) {
       "scale = " +
       std::to_string(s.Scale) +
       "\n"
-      "# yes or no\n"
+      "# yes or no (F11 or Alt+Enter switches, and the game keeps it here)\n"
       "fullscreen = " +
       (s.FullScreen ? "yes" : "no") +
       "\n"
