@@ -228,28 +228,60 @@ def measure_tamblix(args, figures, out):
             figures.setdefault("memory " + label, []).append(hwm / 1024)
 
         timer_bench = os.path.join(args.build, "tamblix-timer-bench")
-        if os.path.exists(timer_bench):
-            done = subprocess.run([timer_bench, str(args.seconds)], cwd=X.PROJECT_ROOT, env=session.env,
-                                  capture_output=True, text=True, timeout=4 * args.seconds + 30)
-            for line in (done.stdout + done.stderr).splitlines():
-                out("  timer: " + line)
-                found = re.search(r"^match +ticks \d+ +mean ([\d.]+) ms .* p1 ([\d.]+) .* p99 ([\d.]+) .*"
-                                  r"drift over [\d.]+ s: ([-+\d.]+) ms", line)
-                if found:
-                    for key, value in zip(("timer mean", "timer p1", "timer p99", "timer drift"), found.groups()):
-                        figures.setdefault(key, []).append(float(value))
-        else:
-            out("tamblix-timer-bench: not built (%s)" % timer_bench)
+        measure_timer(args, figures, out, session, timer_bench)
+    if args.scaled:
+        measure_scaled(args, figures, out, game)
 
-        pad_bench = os.path.join(args.build, "tamblix-pad-bench")
-        if os.path.exists(pad_bench):
+
+def measure_scaled(args, figures, out, game):
+    """A match, silent, in a window at scale 2 and in full screen on a 1920 x 1080 screen."""
+    for label, argv, screen, size in (("2x", ["--scale", "2"], (1600, 1200), (1280, 960)),
+                                      ("full screen", ["--fullscreen"], (1920, 1080), (1920, 1080))):
+        with X.Session(*screen) as session:
             env = dict(session.env)
-            env.pop("SDL_AUDIODRIVER", None)  # silent, as the idle figure above
-            done = subprocess.run([pad_bench, str(args.seconds)], cwd=X.PROJECT_ROOT, env=env,
-                                  capture_output=True, text=True, timeout=4 * args.seconds + 30)
-            out("tamblix-pad-bench (the menu idle in the real window, without and with a virtual pad):")
-            for line in (done.stdout + done.stderr).splitlines():
-                out("  " + line)
+            env.pop("SDL_AUDIODRIVER", None)
+            _, process, window, box = first_frame(session, [game, *argv], env=env, size=size)
+            time.sleep(1)
+            scale = 2
+            left, top = (size[0] - 640 * scale) // 2, (size[1] - 480 * scale) // 2
+            session.xdotool("mousemove", "--window", str(window), str(left + 190 * scale), str(top + 60 * scale),
+                            "click", "1")
+            press, release = holding_keys(session)
+            time.sleep(0.5)
+            match, match_x, fps = cpu_share(process.pid, session, window, args.seconds, press)
+            release()
+            hwm = status_kb(process.pid, "VmHWM")
+            end(process)
+            out("tamblix, %s (%dx%d): match %.2f %% (X %.2f %%) at %.0f frames/s; VmHWM %.1f MB"
+                % (label, size[0], size[1], match, match_x, fps, hwm / 1024))
+            figures.setdefault("match " + label, []).append(match)
+            figures.setdefault("match X " + label, []).append(match_x)
+            figures.setdefault("fps " + label, []).append(fps)
+
+
+def measure_timer(args, figures, out, session, timer_bench):
+    if os.path.exists(timer_bench):
+        done = subprocess.run([timer_bench, str(args.seconds)], cwd=X.PROJECT_ROOT, env=session.env,
+                              capture_output=True, text=True, timeout=4 * args.seconds + 30)
+        for line in (done.stdout + done.stderr).splitlines():
+            out("  timer: " + line)
+            found = re.search(r"^match +ticks \d+ +mean ([\d.]+) ms .* p1 ([\d.]+) .* p99 ([\d.]+) .*"
+                              r"drift over [\d.]+ s: ([-+\d.]+) ms", line)
+            if found:
+                for key, value in zip(("timer mean", "timer p1", "timer p99", "timer drift"), found.groups()):
+                    figures.setdefault(key, []).append(float(value))
+    else:
+        out("tamblix-timer-bench: not built (%s)" % timer_bench)
+
+    pad_bench = os.path.join(args.build, "tamblix-pad-bench")
+    if os.path.exists(pad_bench):
+        env = dict(session.env)
+        env.pop("SDL_AUDIODRIVER", None)  # silent, as the idle figure above
+        done = subprocess.run([pad_bench, str(args.seconds)], cwd=X.PROJECT_ROOT, env=env,
+                              capture_output=True, text=True, timeout=4 * args.seconds + 30)
+        out("tamblix-pad-bench (the menu idle in the real window, without and with a virtual pad):")
+        for line in (done.stdout + done.stderr).splitlines():
+            out("  " + line)
 
 
 def measure_slimevolley(args, figures, out):
@@ -331,6 +363,11 @@ def table(ours, theirs, runs):
     width = max(len(r[0]) for r in rows)
     for r in rows:
         lines.append("  %-*s  %8s  %8s  %8s  %6s  %6s" % (width, *r))
+    for label in ("2x", "full screen"):
+        if ours.get("match " + label):
+            lines.append("  A match scaled, %s: %.2f %% of one core (X server %.2f %%) at %.0f frames/s"
+                         % (label, med(ours, "match " + label), med(ours, "match X " + label),
+                            med(ours, "fps " + label)))
     if ours.get("timer mean"):
         lines.append("  Timer1 in a match: mean %.4f ms, p1 %.3f ms, p99 %.3f ms, drift %+.3f ms (medians)"
                      % tuple(med(ours, k) for k in ("timer mean", "timer p1", "timer p99", "timer drift")))
@@ -344,6 +381,8 @@ def main():
     parser.add_argument("--starts", type=int, default=10, help="start-ups to time in each run (default 10)")
     parser.add_argument("--runs", type=int, default=3, help="runs whose medians are shown (default 3)")
     parser.add_argument("--no-slimevolley", dest="slimevolley", action="store_false", help="skip the comparison")
+    parser.add_argument("--no-scaled", dest="scaled", action="store_false",
+                        help="skip the match at scale 2 and in full screen (for builds without them)")
     args = parser.parse_args()
     X.need_tools("Xvfb", "xdotool")
 
