@@ -197,6 +197,23 @@ def start_ups(session, argv, starts, env=None, cwd=X.PROJECT_ROOT, size=None):
     return times
 
 
+def click_at(session, window, x, y):
+    return lambda: session.xdotool("mousemove", "--window", str(window), str(x), str(y), "click", "1")
+
+
+def match_figures(session, process, window, args, start):
+    """Play started by start(), then played with keys held: the game's CPU, the X server's, the
+    frames a second, and the peak memory after it (MB); the game is ended."""
+    start()
+    press, release = holding_keys(session)
+    time.sleep(0.5)
+    match, match_x, fps = cpu_share(process.pid, session, window, args.seconds, press)
+    release()
+    hwm = status_kb(process.pid, "VmHWM")
+    end(process)
+    return match, match_x, fps, hwm / 1024
+
+
 def measure_tamblix(args, figures, out):
     game = os.path.join(args.build, "tamblix")
     with X.Session() as session:
@@ -212,20 +229,14 @@ def measure_tamblix(args, figures, out):
             _, process, window, _ = first_frame(session, [game], env=env, size=(640, 480))
             time.sleep(1)  # let start-up settle
             menu, menu_x, _ = cpu_share(process.pid, session, window, args.seconds)
-            session.xdotool("mousemove", "--window", str(window), "190", "60", "click", "1")  # item 0: one player
-            press, release = holding_keys(session)
-            time.sleep(0.5)
-            match, match_x, fps = cpu_share(process.pid, session, window, args.seconds, press)
-            release()
-            hwm = status_kb(process.pid, "VmHWM")
-            end(process)
+            match, match_x, fps, hwm = match_figures(session, process, window, args, click_at(session, window, 190, 60))  # item 0: one player
             out("tamblix, %s: menu %.2f %% (X %.2f %%); match %.2f %% (X %.2f %%) at %.0f frames/s; VmHWM %.1f MB"
-                % (label, menu, menu_x, match, match_x, fps, hwm / 1024))
+                % (label, menu, menu_x, match, match_x, fps, hwm))
             figures.setdefault("menu " + label, []).append(menu)
             figures.setdefault("match " + label, []).append(match)
             figures.setdefault("match X " + label, []).append(match_x)
             figures.setdefault("fps " + label, []).append(fps)
-            figures.setdefault("memory " + label, []).append(hwm / 1024)
+            figures.setdefault("memory " + label, []).append(hwm)
 
         timer_bench = os.path.join(args.build, "tamblix-timer-bench")
         measure_timer(args, figures, out, session, timer_bench)
@@ -242,18 +253,12 @@ def measure_scaled(args, figures, out, game):
             env.pop("SDL_AUDIODRIVER", None)
             _, process, window, box = first_frame(session, [game, *argv], env=env, size=size)
             time.sleep(1)
-            scale = 2
+            scale = 2  # in both: the largest that fits 1920 x 1080
             left, top = (size[0] - 640 * scale) // 2, (size[1] - 480 * scale) // 2
-            session.xdotool("mousemove", "--window", str(window), str(left + 190 * scale), str(top + 60 * scale),
-                            "click", "1")
-            press, release = holding_keys(session)
-            time.sleep(0.5)
-            match, match_x, fps = cpu_share(process.pid, session, window, args.seconds, press)
-            release()
-            hwm = status_kb(process.pid, "VmHWM")
-            end(process)
+            start = click_at(session, window, left + 190 * scale, top + 60 * scale)
+            match, match_x, fps, hwm = match_figures(session, process, window, args, start)
             out("tamblix, %s (%dx%d): match %.2f %% (X %.2f %%) at %.0f frames/s; VmHWM %.1f MB"
-                % (label, size[0], size[1], match, match_x, fps, hwm / 1024))
+                % (label, size[0], size[1], match, match_x, fps, hwm))
             figures.setdefault("match " + label, []).append(match)
             figures.setdefault("match X " + label, []).append(match_x)
             figures.setdefault("fps " + label, []).append(fps)
@@ -305,22 +310,20 @@ def measure_slimevolley(args, figures, out):
         _, process, window, _ = first_frame(session, argv, env=env, cwd=home)
         time.sleep(1)
         menu, menu_x, _ = cpu_share(process.pid, session, window, args.seconds)
-        session.xdotool("key", "--window", str(window), "Return")  # Play...
-        time.sleep(0.3)
-        session.xdotool("key", "--window", str(window), "Return")  # Start game: two local players
-        press, release = holding_keys(session)
-        time.sleep(0.5)
-        play, play_x, fps = cpu_share(process.pid, session, window, args.seconds, press)
-        release()
-        hwm = status_kb(process.pid, "VmHWM")
-        end(process)
+
+        def start():
+            session.xdotool("key", "--window", str(window), "Return")  # Play...
+            time.sleep(0.3)
+            session.xdotool("key", "--window", str(window), "Return")  # Start game: two local players
+
+        play, play_x, fps, hwm = match_figures(session, process, window, args, start)
         out("slimevolley (%s): menu %.2f %% (X %.2f %%); play %.2f %% (X %.2f %%) at %.0f frames/s; VmHWM %.1f MB"
-            % (" ".join(argv), menu, menu_x, play, play_x, fps, hwm / 1024))
+            % (" ".join(argv), menu, menu_x, play, play_x, fps, hwm))
         figures.setdefault("menu", []).append(menu)
         figures.setdefault("match", []).append(play)
         figures.setdefault("match X", []).append(play_x)
         figures.setdefault("fps", []).append(fps)
-        figures.setdefault("memory", []).append(hwm / 1024)
+        figures.setdefault("memory", []).append(hwm)
     return True
 
 
