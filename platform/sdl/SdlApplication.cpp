@@ -631,13 +631,17 @@ int SdlApplication::Run(Form& mainForm) {
       app.PacedInterval = timer.Interval;
       app.TimerRunning = true;
     }
-    // The loop sleeps to the deadline; the input that came meanwhile is then handled, all of it,
-    // before the tick and its one present. Input changes the match only between ticks, so taking
-    // it at the deadline changes nothing a player can see, and the process wakes once a tick.
+    // The loop sleeps to just before the deadline; the input that came meanwhile is then handled,
+    // all of it, and the tick and its one present come at the deadline. Input changes the match
+    // only between ticks, so taking it then changes nothing a player can see, the time it takes
+    // does not move the tick, and the process wakes twice a tick, not for every event.
+    constexpr std::int64_t InputLead = 1000;  // microseconds
     const std::int64_t wait = app.Pacer.WaitFor(app.Now());
-    if (wait > 0) std::this_thread::sleep_for(std::chrono::microseconds(wait));
+    if (wait > InputLead) std::this_thread::sleep_for(std::chrono::microseconds(wait - InputLead));
     app.HandlePending();
     if (app.Ending) break;
+    if (const std::int64_t rest = app.Pacer.WaitFor(app.Now()); rest > 0)
+      std::this_thread::sleep_for(std::chrono::microseconds(rest));
     if (ticking() && timer.Interval == app.PacedInterval && app.Pacer.Due(app.Now(), timer.Interval)) app.FireTimer();
     if (!app.Ending) app.PresentChanged();
   }
