@@ -78,6 +78,19 @@ class DrawingLayer {
   // Grows on every change; a backend compares it to know when to repaint.
   std::uint64_t Version() const { return version_; }
 
+  // A form may paint its widgets straight onto the composed canvas, so that the window keeps
+  // one picture rather than two. The layer keeps the areas painted over: their pixels are not its
+  // own (blits may have combined with the widgets there too) until Unpaint works them out again
+  // from the background and the blits. It can do so only while it knows every blit since its
+  // last reset; before it forgets them it puts its own pixels back there, and a form composes
+  // into a canvas of its own while it cannot be painted over.
+  bool CanBePaintedOver() const { return drawnKnown_ && pending_.empty() && !clearPending_ && !wholeResetPending_; }
+  Canvas& CanvasToPaintOver() { return canvas_; }
+  void PaintedOver(const Rect& area) { AddArea(overpainted_, area); }
+  // The layer's own pixels, where it was painted over, within `area` of `target` (its canvas,
+  // or a copy of it).
+  void Unpaint(Canvas& target, const Rect& area) const;
+
  private:
   struct PendingBlit {
     PictureRef Picture;
@@ -87,7 +100,9 @@ class DrawingLayer {
     bool operator==(const PendingBlit& o) const { return Picture == o.Picture && X == o.X && Y == o.Y && Op == o.Op; }
   };
   void ApplyPending();
-  void ResetArea(const Rect& area);  // the fill colour with the background over it
+  void ResetArea(Canvas& target, const Rect& area) const;  // the fill colour with the background over it
+  void Render(Canvas& target, const Rect& area) const;     // the reset area with drawn_ over it
+  void UnpaintAll();                                       // every area painted over gets the layer's own pixels again
   Rect AreaOf(const PendingBlit& blit);
   // The part of a picture that changes anything under a raster op: where a mask (SrcAnd) is not
   // white, where a sprite (SrcPaint) is not black; all of it for a copy. Worked out once per
@@ -114,7 +129,8 @@ class DrawingLayer {
   bool wholeResetPending_ = true;  // the background or fill changed: reset everything
   bool clearPending_ = false;      // the blits waiting replace drawn_ rather than add to it
   std::vector<PendingBlit> pending_;
-  std::vector<Rect> changed_;  // areas changed since TakeChangedAreas
+  std::vector<Rect> changed_;      // areas changed since TakeChangedAreas
+  std::vector<Rect> overpainted_;  // where a form painted over the canvas; only while drawnKnown_
   std::uint64_t version_ = 1;
 };
 

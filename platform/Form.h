@@ -78,7 +78,8 @@ class Form {
   // Background (or BackColour), the drawing layer, then every visible widget.
   void Compose(Canvas& out);
 
-  // The same picture, held by the form and brought up to date in place: only the areas where the
+  // The same picture, held by the form and brought up to date in place (the layer's own canvas
+  // with the widgets painted over it, while the layer can take them): only the areas where the
   // layer or a widget changed since the last call are composed again, and `changed` is set to
   // them (empty when the picture is the same). This is what a backend repaints by.
   const Canvas& ComposeChanges(std::vector<Rect>& changed);
@@ -93,8 +94,9 @@ class Form {
     Rect Box;  // the pixels it paints
     std::uint64_t Revision = 0, Look = 0;
   };
-  Canvas composed_;
+  Canvas composed_;  // only while the layer cannot take the widgets over its own pixels
   bool composedValid_ = false;
+  bool paintedOver_ = false;  // the picture is the layer's canvas with the widgets painted over it
   std::vector<PaintedWidget> painted_;
   std::vector<Rect> areas_;  // kept between calls for its storage
 };

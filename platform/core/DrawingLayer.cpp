@@ -107,10 +107,10 @@ void BlitOnto(Canvas& canvas, const Picture& picture, int x, int y, RasterOp op,
 
 DrawingLayer::DrawingLayer(int width, int height) : canvas_(width, height) {}
 
-void DrawingLayer::ResetArea(const Rect& area) {
+void DrawingLayer::ResetArea(Canvas& target, const Rect& area) const {
   const Picture* background = background_.get();
   for (int y = area.Top; y < area.Bottom; ++y) {
-    Pixel* row = canvas_.Pixels.data() + static_cast<std::size_t>(y) * canvas_.Width;
+    Pixel* row = target.Pixels.data() + static_cast<std::size_t>(y) * target.Width;
     int x = area.Left;
     if (background != nullptr && y < background->Height) {
       const int covered = std::min(area.Right, background->Width);
@@ -122,6 +122,24 @@ void DrawingLayer::ResetArea(const Rect& area) {
     }
     std::fill(row + x, row + std::max(x, area.Right), fill_);
   }
+}
+
+void DrawingLayer::Render(Canvas& target, const Rect& area) const {
+  ResetArea(target, area);
+  for (const PendingBlit& blit : drawn_) BlitOnto(target, *blit.Picture, blit.X, blit.Y, blit.Op, area);
+}
+
+void DrawingLayer::Unpaint(Canvas& target, const Rect& area) const {
+  for (const Rect& painted : overpainted_)
+    if (const Rect cut = Intersection(painted, area); !cut.Empty()) Render(target, cut);
+}
+
+void DrawingLayer::UnpaintAll() {
+  for (const Rect& painted : overpainted_) {
+    Render(canvas_, painted);
+    NoteArea(painted);  // what was painted there must be painted again
+  }
+  overpainted_.clear();
 }
 
 Rect DrawingLayer::EffectOf(const PictureRef& picture, RasterOp op) {
@@ -194,8 +212,13 @@ void DrawingLayer::Blit(PictureRef picture, float x, float y, RasterOp op) {
 
 void DrawingLayer::ApplyPending() {
   const Rect whole{0, 0, canvas_.Width, canvas_.Height};
+  // Blits about to be forgotten could not bring back the layer's pixels where it was painted
+  // over: those come back first, while the blits are still known.
+  const std::size_t kept = clearPending_ ? pending_.size() : drawn_.size() + pending_.size();
+  if (!wholeResetPending_ && kept > MaxDrawn) UnpaintAll();
   if (wholeResetPending_ || (clearPending_ && !drawnKnown_)) {
-    ResetArea(whole);
+    overpainted_.clear();
+    ResetArea(canvas_, whole);
     for (const PendingBlit& blit : pending_) BlitOnto(canvas_, *blit.Picture, blit.X, blit.Y, blit.Op);
     NoteArea(whole);
     drawn_.swap(pending_);
@@ -210,8 +233,8 @@ void DrawingLayer::ApplyPending() {
       if (old) AddArea(differ, AreaOf(drawn_[i]));
       if (now) AddArea(differ, AreaOf(pending_[i]));
     }
-    for (const Rect& area : differ) {
-      ResetArea(area);
+    for (const Rect& area : differ) {  // painted whole again, whatever was painted over them
+      ResetArea(canvas_, area);
       for (const PendingBlit& blit : pending_) BlitOnto(canvas_, *blit.Picture, blit.X, blit.Y, blit.Op, area);
       NoteArea(area);
     }

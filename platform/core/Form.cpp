@@ -56,7 +56,8 @@ void Form::Compose(Canvas& out) {
   const Canvas& layer = layer_.Compose();
   out.Width = layer.Width;
   out.Height = layer.Height;
-  out.Pixels = layer.Pixels;  // reuses out's storage once it has the size
+  out.Pixels = layer.Pixels;                               // reuses out's storage once it has the size
+  layer_.Unpaint(out, Rect{0, 0, out.Width, out.Height});  // the widgets ComposeChanges painted over it
   for (const auto& widget : widgets_) {
     if (widget->Visible) widget->Paint(out);
   }
@@ -87,9 +88,11 @@ const Canvas& Form::ComposeChanges(std::vector<Rect>& changed) {
   const Canvas& layer = layer_.Compose();
   const Rect whole{0, 0, layer.Width, layer.Height};
   layer_.TakeChangedAreas(changed);
+  // The widgets go straight onto the layer's canvas while it can take them, else onto a copy.
+  const bool over = layer_.CanBePaintedOver();
 
-  const bool fresh = !composedValid_ || composed_.Width != layer.Width || composed_.Height != layer.Height ||
-                     painted_.size() != widgets_.size();
+  const bool fresh = !composedValid_ || over != paintedOver_ || painted_.size() != widgets_.size() ||
+                     (!over && (composed_.Width != layer.Width || composed_.Height != layer.Height));
   if (fresh) changed.assign(1, whole);
 
   // A widget that changed changes the pixels it painted before and those it paints now.
@@ -126,23 +129,37 @@ const Canvas& Form::ComposeChanges(std::vector<Rect>& changed) {
     }
   }
 
-  if (fresh) {
-    composed_.Width = layer.Width;
-    composed_.Height = layer.Height;
-    composed_.Pixels.resize(layer.Pixels.size());
-  }
-  for (const Rect& area : changed) {
-    for (int y = area.Top; y < area.Bottom; ++y) {
-      const std::size_t offset = static_cast<std::size_t>(y) * layer.Width + area.Left;
-      std::memcpy(composed_.Pixels.data() + offset, layer.Pixels.data() + offset,
-                  static_cast<std::size_t>(area.Right - area.Left) * sizeof(Pixel));
+  if (over) {
+    if (fresh) composed_ = Canvas{};  // not needed while the layer takes the widgets
+    Canvas& canvas = layer_.CanvasToPaintOver();
+    for (const Rect& area : changed) {
+      layer_.Unpaint(canvas, area);
+      for (std::size_t i = 0; i < widgets_.size(); ++i) {
+        if (!now[i].Visible || !now[i].Box.Overlaps(area)) continue;
+        widgets_[i]->Paint(canvas);
+        layer_.PaintedOver(Intersection(now[i].Box, whole));
+      }
     }
-    for (std::size_t i = 0; i < widgets_.size(); ++i)
-      if (now[i].Visible && now[i].Box.Overlaps(area)) widgets_[i]->Paint(composed_);
+  } else {
+    if (fresh) {
+      composed_.Width = layer.Width;
+      composed_.Height = layer.Height;
+      composed_.Pixels.resize(layer.Pixels.size());
+    }
+    for (const Rect& area : changed) {
+      for (int y = area.Top; y < area.Bottom; ++y) {
+        const std::size_t offset = static_cast<std::size_t>(y) * layer.Width + area.Left;
+        std::memcpy(composed_.Pixels.data() + offset, layer.Pixels.data() + offset,
+                    static_cast<std::size_t>(area.Right - area.Left) * sizeof(Pixel));
+      }
+      for (std::size_t i = 0; i < widgets_.size(); ++i)
+        if (now[i].Visible && now[i].Box.Overlaps(area)) widgets_[i]->Paint(composed_);
+    }
   }
   composedValid_ = true;
+  paintedOver_ = over;
   painted_ = std::move(now);
-  return composed_;
+  return over ? layer : composed_;
 }
 
 }  // namespace platform

@@ -159,56 +159,91 @@ TEST_F(FormTest, ChangesAreReportedWhenThePictureMayChangeAndOnlyThen) {
 
 namespace {
 
-// The picture a backend keeps up to date area by area must always be the picture composed afresh,
+// The picture a backend keeps up to date area by area must always be the picture composed afresh
+// (by a twin form that is only ever composed afresh, so no state of the first can hide a fault),
 // and nothing outside the areas it reports may have changed.
 TEST(FormComposeChanges, EqualsAFreshComposeAndChangesOnlyTheAreas) {
-  Form form("GameForm", "Tamblix", 64, 48);
-  form.SetBackground(Flat(64, 48, 0x336699));
-  auto& ring = form.Add<platform::Shape>("OnePlayerShape");
-  ring.ShapeKind = platform::Shape::Kind::Circle;
-  ring.Left = 4, ring.Top = 4, ring.Width = 14, ring.Height = 15, ring.BorderWidth = 3;
-  ring.BorderColour = {128, 255, 128};
-  auto& label = form.Add<platform::Label>("TimerLabel");
-  label.Left = 30, label.Top = 2, label.AutoSize = true;
-  label.ForeColour = {255, 0, 0};
-  label.SetCaption("11");
-  auto& image = form.Add<platform::ImageWidget>("WinImage");
-  image.Left = 40, image.Top = 30, image.AutoSize = true;
+  struct Window {
+    platform::Form Form{"GameForm", "Tamblix", 64, 48};
+    platform::Shape* Ring;
+    platform::Label* Label;
+    platform::ImageWidget* Image;
+    Window() {
+      Form.SetBackground(Flat(64, 48, 0x336699));
+      Ring = &Form.Add<platform::Shape>("OnePlayerShape");
+      Ring->ShapeKind = platform::Shape::Kind::Circle;
+      Ring->Left = 4, Ring->Top = 4, Ring->Width = 14, Ring->Height = 15, Ring->BorderWidth = 3;
+      Ring->BorderColour = {128, 255, 128};
+      Label = &Form.Add<platform::Label>("TimerLabel");
+      Label->Left = 30, Label->Top = 2, Label->AutoSize = true;
+      Label->ForeColour = {255, 0, 0};
+      Label->SetCaption("11");
+      Image = &Form.Add<platform::ImageWidget>("WinImage");
+      Image->Left = 40, Image->Top = 30, Image->AutoSize = true;
+    }
+  };
+  Window shown, twin;
 
   const PictureRef sprite = Flat(9, 7, 0x00FF00);
   const PictureRef mask = Flat(9, 7, 0x0000FF);
   std::mt19937 rng(11);
   Canvas fresh;
   std::vector<platform::Rect> changed;
-  Canvas last = form.ComposeChanges(changed);
+  Canvas last = shown.Form.ComposeChanges(changed);
   std::vector<std::pair<float, float>> sprites;  // where this frame's sprites go
-  for (int step = 0; step < 600; ++step) {
-    switch (rng() % 8) {
-      case 0: form.Layer().Clear(); break;
-      case 1: ring.Visible = !ring.Visible; break;
-      case 2: label.SetCaption(std::to_string(rng() % 12)); break;
-      case 3: ring.Top = static_cast<int>(rng() % 40); break;
-      case 4: image.SetPicture(rng() % 2 ? sprite : nullptr); break;
+  const auto blit = [&](float x, float y) {
+    for (Window* w : {&shown, &twin}) {
+      w->Form.Layer().Blit(mask, x, y, platform::RasterOp::SrcAnd);
+      w->Form.Layer().Blit(sprite, x, y, platform::RasterOp::SrcPaint);
+    }
+  };
+  const auto randomPlace = [&] {
+    return std::pair{static_cast<float>(static_cast<int>(rng() % 80) - 10),
+                     static_cast<float>(static_cast<int>(rng() % 60) - 10)};
+  };
+  for (int step = 0; step < 800; ++step) {
+    const unsigned value = rng();
+    switch (rng() % 9) {
+      case 0:
+        for (Window* w : {&shown, &twin}) w->Form.Layer().Clear();
+        break;
+      case 1:
+        for (Window* w : {&shown, &twin}) w->Ring->Visible = !w->Ring->Visible;
+        break;
+      case 2:
+        for (Window* w : {&shown, &twin}) w->Label->SetCaption(std::to_string(value % 12));
+        break;
+      case 3:
+        for (Window* w : {&shown, &twin}) w->Ring->Top = static_cast<int>(value % 40);
+        break;
+      case 4:
+        for (Window* w : {&shown, &twin}) w->Image->SetPicture(value % 2 ? sprite : nullptr);
+        break;
       case 5: {  // a frame of the match: clear, then the sprites, most where they were
-        form.Layer().Clear();
+        for (Window* w : {&shown, &twin}) w->Form.Layer().Clear();
         for (auto& [x, y] : sprites) {
           if (rng() % 3 == 0) x += static_cast<float>(static_cast<int>(rng() % 7) - 3);
-          form.Layer().Blit(mask, x, y, platform::RasterOp::SrcAnd);
-          form.Layer().Blit(sprite, x, y, platform::RasterOp::SrcPaint);
+          blit(x, y);
         }
         break;
       }
+      case 6:  // more blits than the layer keeps track of, over the widgets too
+        for (unsigned i = 0; i < 12 + value % 12; ++i) {
+          const auto [x, y] = randomPlace();
+          blit(x, y);
+        }
+        break;
       default: {
-        const float x = static_cast<float>(static_cast<int>(rng() % 80) - 10);
-        const float y = static_cast<float>(static_cast<int>(rng() % 60) - 10);
-        form.Layer().Blit(mask, x, y, platform::RasterOp::SrcAnd);
-        form.Layer().Blit(sprite, x, y, platform::RasterOp::SrcPaint);
+        const auto [x, y] = randomPlace();
+        blit(x, y);
         if (sprites.size() < 4) sprites.emplace_back(x, y);
       }
     }
     if (rng() % 3 != 0) continue;
-    const Canvas& now = form.ComposeChanges(changed);
-    form.Compose(fresh);
+    const Canvas& now = shown.Form.ComposeChanges(changed);
+    twin.Form.Compose(fresh);
+    ASSERT_EQ(now.Pixels, fresh.Pixels) << "step " << step;
+    shown.Form.Compose(fresh);
     ASSERT_EQ(now.Pixels, fresh.Pixels) << "step " << step;
     for (int y = 0; y < now.Height; ++y) {
       for (int x = 0; x < now.Width; ++x) {
