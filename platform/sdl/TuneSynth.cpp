@@ -37,8 +37,6 @@ constexpr float kFullGain = 1.2f;
 // At most this many events go to the synthesizer before one block; the rest wait for the next.
 // A tune never comes near it (its densest instant is its first, with a few dozen settings).
 constexpr int kEventsPerBlock = 256;
-// The blocks rendered at once while no event is due; the processor time is read after each call.
-constexpr int kBlocksPerCall = 8;
 
 double ThreadSeconds() {
   timespec now{};
@@ -292,7 +290,7 @@ int TuneSynth::SendDue() {
   }
   if (sent == kEventsPerBlock) return 1;
   const double due = (next_ < count ? tune.Events[next_].Seconds : tune.Length) * kRate;
-  return static_cast<int>(std::clamp(std::ceil((due - position_) / kBlock), 1.0, double{kBlocksPerCall}));
+  return static_cast<int>(std::clamp(std::ceil((due - position_) / kBlock), 1.0, double{TuneSynth::kBlocksPerCall}));
 }
 
 void TuneSynth::StopTune(const char* why) {

@@ -18,6 +18,10 @@ class TuneSynth {
  public:
   static constexpr int kRate = 44100;  // frames a second, two channels
   static constexpr int kBlock = 64;    // the synthesizer's own block; events start on its edges
+  // The blocks rendered in one call while no event is due; the processor time is read after each
+  // call. The synthesizer renders them voice by voice, so longer calls cost less (the same sound:
+  // 2048 frames a call instead of 512 spend 3 % less on the menu tune).
+  static constexpr int kBlocksPerCall = 32;
   // Buffers in a row that run over their time before a tune is given up as one the synthesizer
   // cannot play.
   static constexpr int kStrikes = 3;

@@ -126,14 +126,15 @@ TEST_F(Synth, HostileTunesCostAtMostTheirBudget) {
 TEST_F(Synth, TuneThatRunsOverIsStopped) {
   auto tune = std::make_shared<platform::Tune>();
   ASSERT_EQ(platform::ReadTune(ReadAll("Data/Game.mid"), *tune), "");
-  constexpr int kFrames = 2048;
+  constexpr int kFrames = 4 * platform::TuneSynth::kBlocksPerCall * platform::TuneSynth::kBlock;
   std::vector<float> buffer(2 * kFrames, 1.0f);
   synth_->Start(tune, "Data/Game.mid");
   for (int i = 0; i < platform::TuneSynth::kStrikes; ++i) {
     EXPECT_TRUE(synth_->Playing()) << i;
     synth_->Render(buffer.data(), kFrames, 0.0);
-    // At most the first call to the synthesizer (eight blocks) sounded before the clock was read.
-    for (int f = 8 * platform::TuneSynth::kBlock; f < kFrames; ++f) ASSERT_EQ(buffer[2 * f], 0.0f) << i << ", " << f;
+    // At most the first call to the synthesizer sounded before the clock was read.
+    for (int f = platform::TuneSynth::kBlocksPerCall * platform::TuneSynth::kBlock; f < kFrames; ++f)
+      ASSERT_EQ(buffer[2 * f], 0.0f) << i << ", " << f;
   }
   EXPECT_FALSE(synth_->Playing());
   synth_->Start(tune, "Data/Game.mid");
