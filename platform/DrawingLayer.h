@@ -87,6 +87,7 @@ class DrawingLayer {
   bool CanBePaintedOver() const { return drawnKnown_ && pending_.empty() && !clearPending_ && !wholeResetPending_; }
   Canvas& CanvasToPaintOver() { return canvas_; }
   void PaintedOver(const Rect& area) { AddArea(overpainted_, area); }
+  void ForgetPaintedOver() { overpainted_.clear(); }  // for a form that notes its widgets afresh
   // The layer's own pixels, where it was painted over, within `area` of `target` (its canvas,
   // or a copy of it).
   void Unpaint(Canvas& target, const Rect& area) const;

@@ -134,12 +134,14 @@ const Canvas& Form::ComposeChanges(std::vector<Rect>& changed) {
     Canvas& canvas = layer_.CanvasToPaintOver();
     for (const Rect& area : changed) {
       layer_.Unpaint(canvas, area);
-      for (std::size_t i = 0; i < widgets_.size(); ++i) {
-        if (!now[i].Visible || !now[i].Box.Overlaps(area)) continue;
-        widgets_[i]->Paint(canvas);
-        layer_.PaintedOver(Intersection(now[i].Box, whole));
-      }
+      for (std::size_t i = 0; i < widgets_.size(); ++i)
+        if (now[i].Visible && now[i].Box.Overlaps(area)) widgets_[i]->Paint(canvas);
     }
+    // What is painted over the layer's pixels now is the visible widgets and nothing else: a
+    // widget hidden or moved had its old pixels in a changed area, whose layer pixels came back.
+    layer_.ForgetPaintedOver();
+    for (const PaintedWidget& p : now)
+      if (p.Visible) layer_.PaintedOver(Intersection(p.Box, whole));
   } else {
     if (fresh) {
       composed_.Width = layer.Width;
