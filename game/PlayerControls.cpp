@@ -25,14 +25,9 @@ void ApplyPlayerAction(Actor& player, Int16 action, Int16 phase) {
         // Only from the floor; a press in the air is not kept for later.
         if (player.Landed == True16) StartJump(player);
         break;
-      case ActionLeft:
-        player.VX = -WalkSpeed;
-        break;
-      case ActionRight:
-        player.VX = WalkSpeed;
-        break;
-      default:
-        break;
+      case ActionLeft: player.VX = -WalkSpeed; break;
+      case ActionRight: player.VX = WalkSpeed; break;
+      default: break;
     }
   } else if (phase == KeyReleased) {
     // Letting go of the jump key does not shorten the jump.
@@ -42,15 +37,9 @@ void ApplyPlayerAction(Actor& player, Int16 action, Int16 phase) {
 
 void PlayerKey(Int16 keyCode, Int16 phase) {
   switch (keyCode) {
-    case 37:
-      ApplyPlayerAction(RightPlayer, ActionLeft, phase);
-      break;
-    case 38:
-      ApplyPlayerAction(RightPlayer, ActionJump, phase);
-      break;
-    case 39:
-      ApplyPlayerAction(RightPlayer, ActionRight, phase);
-      break;
+    case 37: ApplyPlayerAction(RightPlayer, ActionLeft, phase); break;
+    case 38: ApplyPlayerAction(RightPlayer, ActionJump, phase); break;
+    case 39: ApplyPlayerAction(RightPlayer, ActionRight, phase); break;
     case 65:
       if (GameMode == 1) ApplyPlayerAction(LeftPlayer, ActionLeft, phase);
       break;

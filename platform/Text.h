@@ -11,7 +11,7 @@ namespace platform {
 
 struct FontSpec {
   std::string Face = "Times New Roman";  // resolved to an installed metric-compatible face
-  double Points = 8.25;                   // at 96 pixels per inch: 18 pt is 24 pixels
+  double Points = 8.25;                  // at 96 pixels per inch: 18 pt is 24 pixels
   bool Bold = false;
   bool Italic = false;
 };

@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
-# Installs what is missing, checks the seams between the folders (scripts/check-seams.sh), builds
-# everything and runs every test: first the normal build and its tests (so a plain failure shows
-# early), then the same tests under AddressSanitizer and UndefinedBehaviorSanitizer with a leak
-# check (scripts/sanitize.sh), then a short run of each fuzzer (scripts/fuzz.sh).
+# Installs what is missing, checks the seams between the folders (scripts/check-seams.sh) and the
+# house style (scripts/check-format.sh), builds everything and runs every test: first the normal
+# build and its tests (so a plain failure shows early), then the same tests under AddressSanitizer
+# and UndefinedBehaviorSanitizer with a leak check (scripts/sanitize.sh), then a short run of each
+# fuzzer (scripts/fuzz.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh --test
 scripts/check-seams.sh
-echo "== packages and seams: $SECONDS s"
+scripts/check-format.sh
+echo "== packages, seams and format: $SECONDS s"
 jobs=$(nproc)
 started=$SECONDS
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAMBLIX_TESTS=ON -DTAMBLIX_BENCH=ON >/dev/null

@@ -41,9 +41,8 @@ inline platform::Label& AddLabel(platform::Form& form, const std::string& name, 
   return label;
 }
 
-inline platform::Shape& AddOutline(platform::Form& form, const std::string& name, platform::Shape::Kind kind,
-                                   int left, int top, int width, int height, int borderWidth,
-                                   platform::Colour colour) {
+inline platform::Shape& AddOutline(platform::Form& form, const std::string& name, platform::Shape::Kind kind, int left,
+                                   int top, int width, int height, int borderWidth, platform::Colour colour) {
   auto& shape = Place<platform::Shape>(form, name, left, top, width, height);
   shape.ShapeKind = kind;
   shape.BorderWidth = borderWidth;

@@ -25,10 +25,10 @@ FormAbout::FormAbout() : form_("FormAbout", "Form1", 599, 213) {
 
   Label3 = &AddLabel(form_, "Label3", 48, 84, 0, 0, Translated("Програмирование, графика, музыка, дизайн и идея :"),
                      {128, 255, 128}, TimesFont(15.75, true, false), true);
-  Label4 = &AddLabel(form_, "Label4", 60, 120, 0, 0, Translated("Код, рисунки и мелодии: команда Tamblix"),
-                     {0, 255, 0}, TimesFont(14.25, true, true), true);
-  Label5 = &AddLabel(form_, "Label5", 57, 141, 0, 0, Translated("Всё нарисовано и сочинено для этой игры"),
-                     {0, 255, 0}, TimesFont(14.25, true, true), true);
+  Label4 = &AddLabel(form_, "Label4", 60, 120, 0, 0, Translated("Код, рисунки и мелодии: команда Tamblix"), {0, 255, 0},
+                     TimesFont(14.25, true, true), true);
+  Label5 = &AddLabel(form_, "Label5", 57, 141, 0, 0, Translated("Всё нарисовано и сочинено для этой игры"), {0, 255, 0},
+                     TimesFont(14.25, true, true), true);
 
   CommandOK = &Place<platform::Button>(form_, "CommandOK", 153, 174, 259, 28);
   CommandOK->Caption = Translated("OK");

@@ -125,11 +125,8 @@ void GameForm::ControlImageClick(game::Int16 index) {
       services_.ShowModal(about.Window(), form_);
       break;
     }
-    case 3:
-      services_.EndProgram();
-      break;
-    default:
-      break;
+    case 3: services_.EndProgram(); break;
+    default: break;
   }
 }
 
@@ -198,8 +195,8 @@ platform::PictureRef GameForm::LoadPictureFile(const std::string& path) { return
 float GameForm::RandomUnit() { return services_.RandomUnit(); }
 
 void GameForm::LoadSpriteSet(game::SpriteSet& set, const std::string& baseName, game::Int16 count) {
-  ui::LoadSpriteSet(set, baseName, count, [](const std::string& path) { return platform::LoadPictureFile(path); },
-                    *GetSizeImage);
+  ui::LoadSpriteSet(
+      set, baseName, count, [](const std::string& path) { return platform::LoadPictureFile(path); }, *GetSizeImage);
 }
 
 void GameForm::ClearPlayfield() { form_.Layer().Clear(); }
@@ -212,15 +209,9 @@ void GameForm::DrawActor(const game::Actor& actor) { ui::DrawActor(actor, form_.
 
 void GameForm::SetCaption(game::HudLabel label, const std::string& caption) {
   switch (label) {
-    case game::HudLabel::PlayerOneLive:
-      PlayerOneLiveLabel->SetCaption(caption);
-      break;
-    case game::HudLabel::PlayerTwoLive:
-      PlayerTwoLiveLabel->SetCaption(caption);
-      break;
-    case game::HudLabel::Timer:
-      TimerLabel->SetCaption(caption);
-      break;
+    case game::HudLabel::PlayerOneLive: PlayerOneLiveLabel->SetCaption(caption); break;
+    case game::HudLabel::PlayerTwoLive: PlayerTwoLiveLabel->SetCaption(caption); break;
+    case game::HudLabel::Timer: TimerLabel->SetCaption(caption); break;
   }
 }
 

@@ -61,8 +61,8 @@ struct HudNumber {
   Rgb Colour;
 };
 inline constexpr Font HudFont{24, true, false};
-inline constexpr HudNumber PlayerOneLive{{39, 12, 16, 36}, {255, 255, 128}};  // the left player's lives
-inline constexpr HudNumber Timer{{285, 27, 16, 36}, {255, 0, 0}};             // the rally's countdown
+inline constexpr HudNumber PlayerOneLive{{39, 12, 16, 36}, {255, 255, 128}};   // the left player's lives
+inline constexpr HudNumber Timer{{285, 27, 16, 36}, {255, 0, 0}};              // the rally's countdown
 inline constexpr HudNumber PlayerTwoLive{{531, 12, 16, 36}, {128, 255, 128}};  // the right player's lives
 
 }  // namespace ui::layout

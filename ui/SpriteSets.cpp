@@ -21,8 +21,8 @@ void CheckMaskFits(const platform::PictureRef& picture, const platform::PictureR
   if (picture->Width != mask->Width || picture->Height != mask->Height) {
     platform::Fail(platform::FailureKind::DataFile, mask->Path,
                    "mask is " + std::to_string(mask->Width) + " x " + std::to_string(mask->Height) +
-                       " pixels but its frame picture " + picture->Path + " is " +
-                       std::to_string(picture->Width) + " x " + std::to_string(picture->Height));
+                       " pixels but its frame picture " + picture->Path + " is " + std::to_string(picture->Width) +
+                       " x " + std::to_string(picture->Height));
   }
 }
 

@@ -18,8 +18,8 @@ using PictureLoader = std::function<platform::PictureRef(const std::string& path
 // Fills the set with `count` frames of `baseName` (Data/<base><DDDD>T.bmp and ...M.bmp). Frame 0's
 // picture is measured through `sizeImage`. A mask whose size differs from its frame picture is a
 // DataFile failure naming the mask.
-void LoadSpriteSet(game::SpriteSet& set, const std::string& baseName, game::Int16 count,
-                   const PictureLoader& load, platform::ImageWidget& sizeImage);
+void LoadSpriteSet(game::SpriteSet& set, const std::string& baseName, game::Int16 count, const PictureLoader& load,
+                   platform::ImageWidget& sizeImage);
 
 // Draws the actor's current frame of its active set centred on its position (mask with SRCAND,
 // then the picture with SRCPAINT). A Frame outside the set draws nothing. The tick steps the

@@ -83,10 +83,8 @@ std::size_t FittingCut(const std::string& word, const Fits& fits) {
   std::size_t low = 0, high = ends.size() - 1;
   while (low < high) {
     const std::size_t middle = (low + high + 1) / 2;
-    if (fits(word.substr(0, ends[middle])))
-      low = middle;
-    else
-      high = middle - 1;
+    if (fits(word.substr(0, ends[middle]))) low = middle;
+    else high = middle - 1;
   }
   const std::size_t cut = ends[low];
   const std::size_t slash = word.rfind('/', cut - 1);
@@ -128,8 +126,8 @@ std::vector<std::string> ShownLines(const std::string& message) {
   const FontSpec font = ErrorReportForm::MessageFont();
   const Fits fits = [&](const std::string& text) { return TextWidth(font, text) <= ErrorReportForm::MaxTextWidth; };
   bool cut = message.size() > MaxMessageBytes;
-  std::vector<std::string> lines = WrapText(font, cut ? message.substr(0, MaxMessageBytes) : message,
-                                            ErrorReportForm::MaxTextWidth);
+  std::vector<std::string> lines =
+      WrapText(font, cut ? message.substr(0, MaxMessageBytes) : message, ErrorReportForm::MaxTextWidth);
   if (lines.size() > static_cast<std::size_t>(ErrorReportForm::MaxLines)) {
     lines.resize(ErrorReportForm::MaxLines);
     cut = true;

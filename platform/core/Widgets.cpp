@@ -176,7 +176,11 @@ void Shape::Paint(Canvas& canvas) const {
 }
 
 std::uint64_t Shape::Look() const {
-  return LookHash{}.Add(ShapeKind == Kind::Circle ? 1 : 2).Add(static_cast<std::uint64_t>(BorderWidth)).Add(BorderColour).Value;
+  return LookHash{}
+      .Add(ShapeKind == Kind::Circle ? 1 : 2)
+      .Add(static_cast<std::uint64_t>(BorderWidth))
+      .Add(BorderColour)
+      .Value;
 }
 
 // ---- Line ----

@@ -12,7 +12,7 @@ namespace platform {
 
 class HeadlessMusic : public MusicPlayer {
  public:
-  bool Available = true;  // what CanPlayMusic answers
+  bool Available = true;                                // what CanPlayMusic answers
   std::function<void(const std::string& path)> OnPlay;  // called by PlayMusic with the current file
 
   bool CanPlayMusic() override { return Available; }

@@ -163,7 +163,8 @@ std::shared_ptr<const TextBitmap> RenderText(const FontSpec& font, const std::st
                             : SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_ARGB8888, 0);
     if (argb == nullptr) {
       SDL_FreeSurface(surface);
-      Fail(FailureKind::DataFile, FaceDescription(font), std::string("cannot convert rendered text: ") + SDL_GetError());
+      Fail(FailureKind::DataFile, FaceDescription(font),
+           std::string("cannot convert rendered text: ") + SDL_GetError());
     }
     bitmap->Width = argb->w;
     bitmap->Height = argb->h;

@@ -19,7 +19,8 @@ struct LoadedFrame {
 std::vector<LoadedFrame> LoadSet(const SpriteSetName& set) {
   std::vector<LoadedFrame> frames;
   for (int i = 0; i < set.Frames; ++i) {
-    frames.push_back({LoadPicture(DataPath(FrameName(set.Base, i, 'T'))), LoadPicture(DataPath(FrameName(set.Base, i, 'M')))});
+    frames.push_back(
+        {LoadPicture(DataPath(FrameName(set.Base, i, 'T'))), LoadPicture(DataPath(FrameName(set.Base, i, 'M')))});
   }
   return frames;
 }
@@ -68,7 +69,8 @@ TEST_P(SpriteSetTest, MasksAreHardAndPicturesBlackOutsideTheSprite) {
     const bool standsOnFloor = std::string(GetParam().Base).rfind("Char", 0) == 0;
     int touching = 0;
     for (int y = 0; y < mask.Height; ++y) touching += Covered(mask, 0, y) + Covered(mask, mask.Width - 1, y);
-    for (int x = 0; x < mask.Width; ++x) touching += Covered(mask, x, 0) + (!standsOnFloor && Covered(mask, x, mask.Height - 1));
+    for (int x = 0; x < mask.Width; ++x)
+      touching += Covered(mask, x, 0) + (!standsOnFloor && Covered(mask, x, mask.Height - 1));
     EXPECT_EQ(touching, 0) << "sprite pixels on the frame's edge";
   }
 }
@@ -106,7 +108,8 @@ TEST_P(CentredSpriteTest, SpriteIsCentredAcrossItsFrame) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Data, CentredSpriteTest,
-                         ::testing::Values(SpriteSetName{"Char1", 6}, SpriteSetName{"Char2", 6}, SpriteSetName{"exp", 7}),
+                         ::testing::Values(SpriteSetName{"Char1", 6}, SpriteSetName{"Char2", 6},
+                                           SpriteSetName{"exp", 7}),
                          [](const auto& info) { return std::string(info.param.Base); });
 
 // A player's centre is 50 above the floor when he stands (Y = 400, the floor at 450).
@@ -150,8 +153,9 @@ TEST(PlayerSprites, StandOnTheFloorInDifferentColours) {
                    static_cast<std::uint32_t>(sum[2] / n);
   }
   const auto channel = [](std::uint32_t p, int shift) { return static_cast<int>((p >> shift) & 0xFF); };
-  const double distance = std::hypot(channel(mean[0], 16) - channel(mean[1], 16), channel(mean[0], 8) - channel(mean[1], 8),
-                                     channel(mean[0], 0) - channel(mean[1], 0));
+  const double distance =
+      std::hypot(channel(mean[0], 16) - channel(mean[1], 16), channel(mean[0], 8) - channel(mean[1], 8),
+                 channel(mean[0], 0) - channel(mean[1], 0));
   EXPECT_GT(distance, 100) << "the two players' average colours are too alike";
 }
 
@@ -168,7 +172,8 @@ TEST(BombSprites, BodyHasRadiusFortyInEveryFrame) {
       int n = 0;
       for (int k = 0; k < 360; ++k) {
         const double a = k * 3.14159265358979 / 180;
-        n += Covered(mask, static_cast<int>(std::floor(cx + std::cos(a) * r)), static_cast<int>(std::floor(cy + std::sin(a) * r)));
+        n += Covered(mask, static_cast<int>(std::floor(cx + std::cos(a) * r)),
+                     static_cast<int>(std::floor(cy + std::sin(a) * r)));
       }
       return n;
     };

@@ -6,8 +6,8 @@
 
 #include <cstdio>
 #include <deque>
-#include <ostream>
 #include <memory>
+#include <ostream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -104,8 +104,8 @@ struct ActorState {
 };
 
 inline ActorState StateOf(const game::Actor& a) {
-  return {a.Frame, a.AnimDirection, a.ActiveSet, a.X, a.Y, a.VX, a.VY, a.Landed, a.Radius, a.Touching, a.Bounces,
-          a.Lives};
+  return {a.Frame, a.AnimDirection, a.ActiveSet, a.X,        a.Y,       a.VX,
+          a.VY,    a.Landed,        a.Radius,    a.Touching, a.Bounces, a.Lives};
 }
 
 struct GameSnapshot {
@@ -117,8 +117,14 @@ struct GameSnapshot {
 };
 
 inline GameSnapshot Snapshot() {
-  return {StateOf(game::RightPlayer), StateOf(game::LeftPlayer), StateOf(game::Bomb), game::RallyTime,
-          game::GameMode,          game::InMatch,            game::ExplosionFrames, game::ExplosionTick,
+  return {StateOf(game::RightPlayer),
+          StateOf(game::LeftPlayer),
+          StateOf(game::Bomb),
+          game::RallyTime,
+          game::GameMode,
+          game::InMatch,
+          game::ExplosionFrames,
+          game::ExplosionTick,
           game::AiIdleTicks};
 }
 

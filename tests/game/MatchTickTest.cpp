@@ -148,7 +148,8 @@ TEST_F(TickTest, AnimationsStepRightAfterTheirActorIsDrawn) {
   Bomb.Frame = 9;  // the last of ten, spinning forwards
   MatchTick();
   const std::vector<std::string> draws = host.CallsStartingWith("draw");
-  EXPECT_EQ(draws, (std::vector<std::string>{"draw RightPlayer frame 5", "draw LeftPlayer frame 0", "draw Bomb frame 9"}));
+  EXPECT_EQ(draws,
+            (std::vector<std::string>{"draw RightPlayer frame 5", "draw LeftPlayer frame 0", "draw Bomb frame 9"}));
   EXPECT_EQ(RightPlayer.Frame, 5);
   EXPECT_EQ(LeftPlayer.Frame, 0);
   EXPECT_EQ(Bomb.Frame, 0);
@@ -252,8 +253,7 @@ TEST_P(TimeOutTest, FiresOnThePlayTickThatSeesTwoHundredFiftyOneSteps) {
 }
 
 // A new match starts its clock at 0; a rally after an explosion at 0.04.
-INSTANTIATE_TEST_SUITE_P(Clocks, TimeOutTest,
-                         ::testing::Values(std::make_pair(0.0, 252), std::make_pair(0.04, 251)));
+INSTANTIATE_TEST_SUITE_P(Clocks, TimeOutTest, ::testing::Values(std::make_pair(0.0, 252), std::make_pair(0.04, 251)));
 
 struct WinnerCase {
   Int16 RightLives, LeftLives;
@@ -271,8 +271,8 @@ TEST_P(WinnerTest, ShowsTheResultThenPlaysTheNewMatchInTheSameTick) {
   RightPlayer.Lives = c.RightLives;
   LeftPlayer.Lives = c.LeftLives;
   RallyTime = 3.0;
-  host.Interval = 20;          // the dialog's OK sets it back to 10
-  host.Randoms = {0.25f};      // ResetMatch: the bomb over the right player
+  host.Interval = 20;      // the dialog's OK sets it back to 10
+  host.Randoms = {0.25f};  // ResetMatch: the bomb over the right player
   MatchTick();
 
   std::vector<std::string> want;
@@ -316,26 +316,26 @@ TEST_P(TickOverflowTest, RaisesAnOverflowFailure) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, TickOverflowTest,
-    ::testing::Values(OverflowCase{"BombFallsOutOfRange",
-                                   [](FakeHost&) {
-                                     Bomb.Y = -32760;
-                                     Bomb.VY = -9.0f;
-                                   }},
-                      OverflowCase{"BouncesPastTheLimit",
-                                   [](FakeHost&) {
-                                     Bomb.Y = 405;
-                                     Bomb.VY = 5.0f;
-                                     Bomb.Bounces = 32767;
-                                   }},
-                      OverflowCase{"ExplosionTickPastTheLimit",
-                                   [](FakeHost& host) {
-                                     ExplosionTick = ExplosionFrames = 32767;
-                                     host.Randoms = {0.5f};
-                                   }},
-                      OverflowCase{"IntervalProduct", [](FakeHost& host) { host.Interval = 0x20000000; }}),
-    [](const auto& info) { return std::string(info.param.Name); });
+INSTANTIATE_TEST_SUITE_P(Cases, TickOverflowTest,
+                         ::testing::Values(OverflowCase{"BombFallsOutOfRange",
+                                                        [](FakeHost&) {
+                                                          Bomb.Y = -32760;
+                                                          Bomb.VY = -9.0f;
+                                                        }},
+                                           OverflowCase{"BouncesPastTheLimit",
+                                                        [](FakeHost&) {
+                                                          Bomb.Y = 405;
+                                                          Bomb.VY = 5.0f;
+                                                          Bomb.Bounces = 32767;
+                                                        }},
+                                           OverflowCase{"ExplosionTickPastTheLimit",
+                                                        [](FakeHost& host) {
+                                                          ExplosionTick = ExplosionFrames = 32767;
+                                                          host.Randoms = {0.5f};
+                                                        }},
+                                           OverflowCase{"IntervalProduct",
+                                                        [](FakeHost& host) { host.Interval = 0x20000000; }}),
+                         [](const auto& info) { return std::string(info.param.Name); });
 
 }  // namespace
 }  // namespace gametest

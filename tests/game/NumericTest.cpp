@@ -12,8 +12,8 @@ namespace {
 using namespace game;
 
 TEST(NearestTest, RoundsHalvesToTheEvenNeighbour) {
-  const std::pair<double, Int16> cases[] = {{0.5, 0},        {1.5, 2},       {2.5, 2},         {-0.5, 0},
-                                            {-1.5, -2},      {294.5, 294},   {101.75, 102},    {-2.4999, -2},
+  const std::pair<double, Int16> cases[] = {{0.5, 0},         {1.5, 2},          {2.5, 2},      {-0.5, 0},
+                                            {-1.5, -2},       {294.5, 294},      {101.75, 102}, {-2.4999, -2},
                                             {32767.4, 32767}, {-32768.5, -32768}};
   for (const auto& [v, want] : cases) EXPECT_EQ(Nearest(v), want) << v;
 }
@@ -21,12 +21,8 @@ TEST(NearestTest, RoundsHalvesToTheEvenNeighbour) {
 TEST(NumericTest, OutOfSixteenBitsIsAnOverflowFailure) {
   const std::function<void()> cases[] = {
       [] { Nearest(32767.5); },  // rounds to 32768
-      [] { Nearest(-32768.6); },
-      [] { Nearest(std::nan("")); },
-      [] { Add16(32767, 1); },
-      [] { Sub16(-32768, 1); },
-      [] { Mul16(-3, 11000); },
-      [] { Mul32(0x20000000, 4); },
+      [] { Nearest(-32768.6); }, [] { Nearest(std::nan("")); }, [] { Add16(32767, 1); },
+      [] { Sub16(-32768, 1); },  [] { Mul16(-3, 11000); },      [] { Mul32(0x20000000, 4); },
   };
   for (std::size_t i = 0; i < std::size(cases); ++i) {
     SCOPED_TRACE(i);

@@ -51,19 +51,19 @@ TEST_P(ApplyPlayerActionTable, ChangesOnlyWhatTheActionSays) {
 
 INSTANTIATE_TEST_SUITE_P(
     Actions, ApplyPlayerActionTable,
-    ::testing::Values(
-        ActionCase{"JumpFromTheFloor", ActionJump, KeyPressed, True16, 15.0f, 15.0f, true},
-        ActionCase{"JumpInTheAirDoesNothing", ActionJump, KeyPressed, False16, 15.0f, 15.0f, false},
-        ActionCase{"JumpReleasedDoesNothing", ActionJump, KeyReleased, True16, 15.0f, 15.0f, false},
-        ActionCase{"LeftPressed", ActionLeft, KeyPressed, True16, 15.0f, -15.0f, false},
-        ActionCase{"RightPressed", ActionRight, KeyPressed, False16, -15.0f, 15.0f, false},
-        ActionCase{"RepeatedPressSameSpeed", ActionRight, KeyPressed, True16, 15.0f, 15.0f, false},
-        // A release stops the player whatever the sign, even with the other direction held.
-        ActionCase{"LeftReleasedWhileWalkingRight", ActionLeft, KeyReleased, True16, 15.0f, 0.0f, false},
-        ActionCase{"RightReleasedWhileWalkingLeft", ActionRight, KeyReleased, True16, -15.0f, 0.0f, false},
-        ActionCase{"UnknownActionPressed", 3, KeyPressed, True16, 15.0f, 15.0f, false},
-        ActionCase{"UnknownActionReleased", -1, KeyReleased, True16, 15.0f, 15.0f, false},
-        ActionCase{"UnknownPhase", ActionLeft, 2, True16, 15.0f, 15.0f, false}),
+    ::testing::Values(ActionCase{"JumpFromTheFloor", ActionJump, KeyPressed, True16, 15.0f, 15.0f, true},
+                      ActionCase{"JumpInTheAirDoesNothing", ActionJump, KeyPressed, False16, 15.0f, 15.0f, false},
+                      ActionCase{"JumpReleasedDoesNothing", ActionJump, KeyReleased, True16, 15.0f, 15.0f, false},
+                      ActionCase{"LeftPressed", ActionLeft, KeyPressed, True16, 15.0f, -15.0f, false},
+                      ActionCase{"RightPressed", ActionRight, KeyPressed, False16, -15.0f, 15.0f, false},
+                      ActionCase{"RepeatedPressSameSpeed", ActionRight, KeyPressed, True16, 15.0f, 15.0f, false},
+                      // A release stops the player whatever the sign, even with the other direction held.
+                      ActionCase{"LeftReleasedWhileWalkingRight", ActionLeft, KeyReleased, True16, 15.0f, 0.0f, false},
+                      ActionCase{"RightReleasedWhileWalkingLeft", ActionRight, KeyReleased, True16, -15.0f, 0.0f,
+                                 false},
+                      ActionCase{"UnknownActionPressed", 3, KeyPressed, True16, 15.0f, 15.0f, false},
+                      ActionCase{"UnknownActionReleased", -1, KeyReleased, True16, 15.0f, 15.0f, false},
+                      ActionCase{"UnknownPhase", ActionLeft, 2, True16, 15.0f, 15.0f, false}),
     [](const auto& info) { return std::string(info.param.Name); });
 
 struct KeyCase {

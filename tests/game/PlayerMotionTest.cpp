@@ -25,9 +25,8 @@ Actor Player(Int16 x, Int16 y, float vx, float vy, Bool16 landed = True16) {
 
 TEST(StepPlayerTest, JumpRisesStopsFallsAndLandsOnTheThirtyFirstTick) {
   Actor p = Player(190, 400, 15.0f, -30.0f, False16);
-  const std::vector<Int16> wantY = {370, 342, 316, 292, 270, 250, 232, 216, 202, 190, 180,
-                                    172, 166, 162, 160, 160, 162, 166, 172, 180, 190, 202,
-                                    216, 232, 250, 270, 292, 316, 342, 370, 400};
+  const std::vector<Int16> wantY = {370, 342, 316, 292, 270, 250, 232, 216, 202, 190, 180, 172, 166, 162, 160, 160,
+                                    162, 166, 172, 180, 190, 202, 216, 232, 250, 270, 292, 316, 342, 370, 400};
   for (std::size_t tick = 1; tick <= wantY.size(); ++tick) {
     StepPlayer(p);
     SCOPED_TRACE(tick);

@@ -31,8 +31,8 @@ TEST(ErrorReport, EveryExceptionBecomesAFailureNamingTheOperationAndTheReason) {
       {"failure", [] { platform::Fail(FailureKind::DataFile, "Data/Fback.jpg", "file not found"); },
        FailureKind::DataFile, "Data/Fback.jpg", "file not found"},
       {"bad_alloc", [] { throw std::bad_alloc(); }, FailureKind::Unexpected, "the game", "out of memory"},
-      {"length_error", [] { throw std::length_error("basic_string::_M_create"); }, FailureKind::Unexpected,
-       "the game", "unexpected error: std::length_error: basic_string::_M_create"},
+      {"length_error", [] { throw std::length_error("basic_string::_M_create"); }, FailureKind::Unexpected, "the game",
+       "unexpected error: std::length_error: basic_string::_M_create"},
       {"int", [] { throw 7; }, FailureKind::Unexpected, "the game", "unexpected error: an exception of type int"},
   };
   for (const CaughtCase& c : cases) {
@@ -76,11 +76,16 @@ TEST(ErrorReport, TextWrapsAtSpacesLineBreaksAndInsideLongWords) {
       {"its own breaks", "first\n\nthird", wide, {"first", "", "third"}},
       {"runs of spaces", "a   b ", wide, {"a b"}},
       {"Cyrillic kept", "Победитель: файл", wide, {"Победитель: файл"}},
-      {"controls and bad bytes", std::string("a\tb\x01\x7f\xc2\x85 \xff\xc3(\xed\xa0\x80"), wide,
-       {"a b??? ?" "?(???"}},
+      {"controls and bad bytes",
+       std::string("a\tb\x01\x7f\xc2\x85 \xff\xc3(\xed\xa0\x80"),
+       wide,
+       {"a b??? ?"
+        "?(???"}},
       {"narrow", "one two three", platform::RenderText(font, "one two")->Width, {"one two", "three"}},
-      {"a path broken after a slash", "/very/long/folder/name/Data/Fback.jpg",
-       platform::RenderText(font, "/very/long/folder/name/Dat")->Width, {"/very/long/folder/name/", "Data/Fback.jpg"}},
+      {"a path broken after a slash",
+       "/very/long/folder/name/Data/Fback.jpg",
+       platform::RenderText(font, "/very/long/folder/name/Dat")->Width,
+       {"/very/long/folder/name/", "Data/Fback.jpg"}},
   };
   for (const WrapCase& c : cases) {
     SCOPED_TRACE(c.Name);

@@ -14,7 +14,8 @@ namespace {
 
 TEST(ErrorReport, WritesOneLineShowsTheBoxAndReturnsOne) {
   std::vector<std::string> boxes;
-  platform::SetMessageBoxSink([&](const std::string& title, const std::string& text) { boxes.push_back(title + "|" + text); });
+  platform::SetMessageBoxSink(
+      [&](const std::string& title, const std::string& text) { boxes.push_back(title + "|" + text); });
   Failure failure(FailureKind::DataFile, "Data/Fback.jpg", "file not found");
   try {
     platform::Fail(FailureKind::DataFile, "Data/Fback.jpg", "file not found");

@@ -14,8 +14,8 @@ using platform::FontSpec;
 namespace {
 
 TEST(Text, PointSizesAtNinetySixPixelsPerInch) {
-  const std::pair<double, int> cases[] = {{18, 24},    {20.25, 27}, {24, 32},    {26.25, 35}, {27.75, 37},
-                                          {15.75, 21}, {14.25, 19}, {12, 16},    {8.25, 11}};
+  const std::pair<double, int> cases[] = {{18, 24},    {20.25, 27}, {24, 32}, {26.25, 35}, {27.75, 37},
+                                          {15.75, 21}, {14.25, 19}, {12, 16}, {8.25, 11}};
   for (const auto& [points, pixels] : cases) EXPECT_EQ(platform::PixelsForPoints(points), pixels) << points;
 }
 

@@ -20,7 +20,8 @@ bool InBox(const platform::Widget& w, int x, int y) { return w.Contains(x, y); }
 TEST(ShapeCircle, RingIsATrueCircleInsideItsBoxInItsExactColour) {
   struct Case {
     int left, top, width, height, border;
-  } cases[] = {{153, 24, 73, 76, 3}, {10, 10, 76, 73, 3}, {5, 100, 40, 40, 2}, {100, 150, 120, 30, 5}, {-20, -10, 60, 60, 3}};
+  } cases[] = {
+      {153, 24, 73, 76, 3}, {10, 10, 76, 73, 3}, {5, 100, 40, 40, 2}, {100, 150, 120, 30, 5}, {-20, -10, 60, 60, 3}};
   const Colour green{128, 255, 128};
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.width << "x" << c.height << " at " << c.left << "," << c.top);

@@ -231,18 +231,12 @@ class Soak {
 
   static std::string EventText(const runner::Command& c) {
     switch (c.Kind) {
-      case runner::CommandKind::Tick:
-        return "tick";
-      case runner::CommandKind::KeyDown:
-        return "keydown " + std::to_string(c.Number);
-      case runner::CommandKind::KeyUp:
-        return "keyup " + std::to_string(c.Number);
-      case runner::CommandKind::Click:
-        return "click " + std::to_string(c.Number);
-      case runner::CommandKind::Move:
-        return "move " + std::to_string(c.Number);
-      default:
-        return "?";
+      case runner::CommandKind::Tick: return "tick";
+      case runner::CommandKind::KeyDown: return "keydown " + std::to_string(c.Number);
+      case runner::CommandKind::KeyUp: return "keyup " + std::to_string(c.Number);
+      case runner::CommandKind::Click: return "click " + std::to_string(c.Number);
+      case runner::CommandKind::Move: return "move " + std::to_string(c.Number);
+      default: return "?";
     }
   }
 

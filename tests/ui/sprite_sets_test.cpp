@@ -52,7 +52,7 @@ TEST(DrawActor, MaskFirstThenPictureCentredOnThePosition) {
     layer.SetBackground(Solid(200, 200, 0x00FF00));
     ui::DrawActor(a, layer);
     const platform::Canvas& c = layer.Compose();
-    EXPECT_EQ(c.At(left, 100), 0xFF0000u) << "width " << width;     // the sprite where the mask is black
+    EXPECT_EQ(c.At(left, 100), 0xFF0000u) << "width " << width;      // the sprite where the mask is black
     EXPECT_EQ(c.At(left + 1, 100), 0x00FF00u) << "width " << width;  // the background where it is white
     EXPECT_EQ(c.At(left - 1, 100), 0x00FF00u) << "width " << width;
     EXPECT_EQ(c.At(left, 95), 0xFF0000u);  // top: 100 - 10 / 2
@@ -120,7 +120,9 @@ TEST_F(LoadSpriteSetTest, AMaskOfAnotherSizeIsAFailureNamingIt) {
   try {
     ui::LoadSpriteSet(
         set, "Char1", 1,
-        [&](const std::string& path) { return Solid(path.back() == 'p' && path[path.size() - 5] == 'M' ? 99 : 100, 100, 0, path); },
+        [&](const std::string& path) {
+          return Solid(path.back() == 'p' && path[path.size() - 5] == 'M' ? 99 : 100, 100, 0, path);
+        },
         sizeImage);
     FAIL() << "a mask of 99 x 100 for a 100 x 100 frame was accepted";
   } catch (const platform::Failure& failure) {

@@ -29,7 +29,8 @@ void Star(cairo_t* cr, double cx, double cy, int points, double outer, double in
     const double a = turn + i * kPi / points;
     const double px = cx + std::sin(a) * r;
     const double py = cy - std::cos(a) * r;
-    if (i == 0) cairo_move_to(cr, px, py); else cairo_line_to(cr, px, py);
+    if (i == 0) cairo_move_to(cr, px, py);
+    else cairo_line_to(cr, px, py);
   }
   cairo_close_path(cr);
 }
@@ -346,7 +347,8 @@ std::vector<std::uint32_t> IconPixels() {
   std::vector<std::uint32_t> out(32 * 32, 0);
   for (int y = 0; y < 32; ++y) {
     for (int x = 0; x < 32; ++x) {
-      if (sprite.Mask.At(x, y) == 0x000000) out[static_cast<std::size_t>(y) * 32 + x] = 0xFF000000u | sprite.Picture.At(x, y);
+      if (sprite.Mask.At(x, y) == 0x000000)
+        out[static_cast<std::size_t>(y) * 32 + x] = 0xFF000000u | sprite.Picture.At(x, y);
     }
   }
   return out;

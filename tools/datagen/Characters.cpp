@@ -131,7 +131,8 @@ void DrawEye(cairo_t* cr, double cx, double cy, double rx, double ry, int facing
       const double r = t * rx * 0.75;
       const double px = cx + std::cos(a) * r;
       const double py = cy + std::sin(a) * r * ry / rx;
-      if (i == 0) cairo_move_to(cr, px, py); else cairo_line_to(cr, px, py);
+      if (i == 0) cairo_move_to(cr, px, py);
+      else cairo_line_to(cr, px, py);
     }
     SetColour(cr, kInk);
     cairo_set_line_width(cr, 1.5);
@@ -260,8 +261,7 @@ void DrawHeadband(cairo_t* cr, const CharacterLook& look, const Pose& pose, int 
     cairo_move_to(cr, knotX, knotY - 2.5);
     cairo_curve_to(cr, knotX - facing * 6, knotY - 1 + spread * 3, tipX + facing * 3, tipY - 2, tipX, tipY);
     cairo_line_to(cr, tipX + facing * 1.5, tipY + 4);
-    cairo_curve_to(cr, knotX - facing * 5, knotY + 4 + spread * 2, knotX - facing * 2, knotY + 3, knotX,
-                   knotY + 2.5);
+    cairo_curve_to(cr, knotX - facing * 5, knotY + 4 + spread * 2, knotX - facing * 2, knotY + 3, knotX, knotY + 2.5);
     cairo_close_path(cr);
     FillAndOutline(cr, look.Accent, kInk, 1.8);
   }
@@ -308,25 +308,35 @@ void DrawSoot(cairo_t* cr, const Pose& pose) {
 }  // namespace
 
 const CharacterLook& LeftLook() {
-  static const CharacterLook look{Colour(246, 150, 38), Colour(255, 218, 130), Colour(206, 92, 18),
-                                  Colour(255, 232, 176), Colour(214, 44, 52), Colour(222, 98, 22), false};
+  static const CharacterLook look{Colour(246, 150, 38),
+                                  Colour(255, 218, 130),
+                                  Colour(206, 92, 18),
+                                  Colour(255, 232, 176),
+                                  Colour(214, 44, 52),
+                                  Colour(222, 98, 22),
+                                  false};
   return look;
 }
 
 const CharacterLook& RightLook() {
-  static const CharacterLook look{Colour(72, 196, 98), Colour(178, 244, 156), Colour(24, 124, 64),
-                                  Colour(214, 250, 200), Colour(44, 92, 214), Colour(228, 42, 58), true};
+  static const CharacterLook look{Colour(72, 196, 98),
+                                  Colour(178, 244, 156),
+                                  Colour(24, 124, 64),
+                                  Colour(214, 250, 200),
+                                  Colour(44, 92, 214),
+                                  Colour(228, 42, 58),
+                                  true};
   return look;
 }
 
 const std::array<Pose, 6>& JumpPoses() {
   static const std::array<Pose, 6> poses{{
       // rx    ry    y      shoulder arm  length lift spread tilt mood
-      {38.5, 37.0, -46.0, 100, 22, 9, 0, 16, 0, Mood::Calm},     // standing
-      {42.0, 32.0, -40.0, 122, 42, 9, 0, 20, 0, Mood::Eager},    // crouching, ready to spring
-      {38.0, 37.5, -46.5, 124, 105, 8, 0, 14, 8, Mood::Eager},   // springing off
+      {38.5, 37.0, -46.0, 100, 22, 9, 0, 16, 0, Mood::Calm},        // standing
+      {42.0, 32.0, -40.0, 122, 42, 9, 0, 20, 0, Mood::Eager},       // crouching, ready to spring
+      {38.0, 37.5, -46.5, 124, 105, 8, 0, 14, 8, Mood::Eager},      // springing off
       {35.5, 39.0, -46.0, 112, 135, 11, 1.5, 11, 14, Mood::Cheer},  // stretching up
-      {35.0, 39.0, -46.0, 116, 155, 12, 1, 10, 12, Mood::Cheer},  // stretched
+      {35.0, 39.0, -46.0, 116, 155, 12, 1, 10, 12, Mood::Cheer},    // stretched
       {36.0, 38.5, -46.0, 118, 168, 13, 0.5, 12, 10, Mood::Cheer},  // arms up at the top
   }};
   return poses;

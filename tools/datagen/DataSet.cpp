@@ -35,8 +35,8 @@ SpriteFrame DrawFrame(const std::string& base, int frame) {
 }  // namespace
 
 const std::vector<SpriteSetFiles>& SpriteSets() {
-  static const std::vector<SpriteSetFiles> sets{{"Char1", 6}, {"Char2", 6}, {"bomb", kBombFrames},
-                                                {"exp", kExplosionFrames}};
+  static const std::vector<SpriteSetFiles> sets{
+      {"Char1", 6}, {"Char2", 6}, {"bomb", kBombFrames}, {"exp", kExplosionFrames}};
   return sets;
 }
 

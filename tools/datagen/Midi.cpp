@@ -75,8 +75,8 @@ void MidiTrack::Note(std::uint32_t start, std::uint32_t length, int channel, int
   Check(key >= 0 && key < 128, "key " + std::to_string(key) + " out of range in track " + name_);
   Check(velocity >= 1 && velocity < 128, "velocity out of range in track " + name_);
   Check(length > 0, "empty note in track " + name_);
-  Add(start, 2, {static_cast<std::uint8_t>(0x90 | channel), static_cast<std::uint8_t>(key),
-                 static_cast<std::uint8_t>(velocity)});
+  Add(start, 2,
+      {static_cast<std::uint8_t>(0x90 | channel), static_cast<std::uint8_t>(key), static_cast<std::uint8_t>(velocity)});
   Add(start + length, 0, {static_cast<std::uint8_t>(0x80 | channel), static_cast<std::uint8_t>(key), 64});
   lastNoteEnd_ = std::max(lastNoteEnd_, start + length);
 }

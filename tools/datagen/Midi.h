@@ -16,7 +16,7 @@ class MidiTrack {
 
   void Tempo(std::uint32_t tick, double beatsPerMinute);
   void TimeSignature(std::uint32_t tick, int numerator, int denominatorPowerOfTwo);
-  void Program(std::uint32_t tick, int channel, int program);    // General MIDI program, 0-based
+  void Program(std::uint32_t tick, int channel, int program);  // General MIDI program, 0-based
   void Control(std::uint32_t tick, int channel, int controller, int value);
   void Note(std::uint32_t start, std::uint32_t length, int channel, int key, int velocity);
 

@@ -171,7 +171,8 @@ void WritePreviews(const std::string& dataFolder, const std::string& outFolder, 
     const int width = 10 * kBombFrameSize;
     Image sheet(width, 4 * 160);
     for (int y = 0; y < sheet.Height; ++y) {
-      for (int x = 0; x < sheet.Width; ++x) sheet.At(x, y) = field.At(x % kScreenWidth, 170 + (y % 160) + (y / 160 == 3 ? 120 : 0));
+      for (int x = 0; x < sheet.Width; ++x)
+        sheet.At(x, y) = field.At(x % kScreenWidth, 170 + (y % 160) + (y / 160 == 3 ? 120 : 0));
     }
     const Loaded* sets[] = {&left, &right, &bomb, &blast};
     const int counts[] = {6, 6, kBombFrames, kExplosionFrames};

@@ -5,12 +5,12 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
+#include <strings.h>
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <map>
 #include <stdexcept>
-#include <strings.h>
 
 namespace datagen {
 
@@ -202,9 +202,11 @@ cairo_font_face_t* FontFace(const std::string& file) {
   if (auto it = faces.find(file); it != faces.end()) return it->second;
   if (!library && FT_Init_FreeType(&library) != 0) throw std::runtime_error("freetype: cannot be initialised");
   FT_Face face = nullptr;
-  if (FT_New_Face(library, file.c_str(), 0, &face) != 0) throw std::runtime_error(file + ": cannot be opened as a font");
+  if (FT_New_Face(library, file.c_str(), 0, &face) != 0)
+    throw std::runtime_error(file + ": cannot be opened as a font");
   cairo_font_face_t* cairoFace = cairo_ft_font_face_create_for_ft_face(face, 0);
-  if (cairo_font_face_status(cairoFace) != CAIRO_STATUS_SUCCESS) throw std::runtime_error(file + ": cairo rejects the font");
+  if (cairo_font_face_status(cairoFace) != CAIRO_STATUS_SUCCESS)
+    throw std::runtime_error(file + ": cairo rejects the font");
   faces[file] = cairoFace;
   return cairoFace;
 }

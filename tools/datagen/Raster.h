@@ -96,7 +96,7 @@ cairo_font_face_t* FontFace(const std::string& file);
 class Scatter {
  public:
   explicit Scatter(std::uint32_t seed) : state_(seed ? seed : 1u) {}
-  double Unit();                      // [0, 1)
+  double Unit();                       // [0, 1)
   double Range(double lo, double hi);  // [lo, hi)
 
  private:

@@ -47,7 +47,7 @@ void HillPath(cairo_t* cr, std::initializer_list<std::pair<double, double>> poin
 
 void Cloud(cairo_t* cr, double x, double y, double size, double alpha) {
   const double puffs[6][3] = {{-1.0, 0.15, 0.55}, {-0.45, -0.25, 0.7}, {0.2, -0.4, 0.8},
-                              {0.8, -0.1, 0.6},  {1.25, 0.2, 0.45},  {0.1, 0.2, 0.65}};
+                              {0.8, -0.1, 0.6},   {1.25, 0.2, 0.45},   {0.1, 0.2, 0.65}};
   cairo_push_group(cr);
   for (const auto& p : puffs) {
     cairo_new_path(cr);
@@ -292,11 +292,9 @@ Image MenuBackground() {
 
   // Evening sky over the hills: deep blue at the top, a warm glow at the horizon.
   cairo_rectangle(cr, 0, 0, kScreenWidth, kScreenHeight);
-  VerticalGradient(cr, 0, 400,
-                   {{0, Colour(12, 14, 44)},
-                    {0.45, Colour(44, 34, 100)},
-                    {0.78, Colour(150, 70, 120)},
-                    {1, Colour(246, 142, 92)}});
+  VerticalGradient(
+      cr, 0, 400,
+      {{0, Colour(12, 14, 44)}, {0.45, Colour(44, 34, 100)}, {0.78, Colour(150, 70, 120)}, {1, Colour(246, 142, 92)}});
   cairo_fill(cr);
   StarrySky(cr, 150, 330, 0x0005747Au);
   Moon(cr, 74, 64, 24);
@@ -341,7 +339,8 @@ Image PlayfieldBackground() {
 
   // A clear day at the seaside.
   cairo_rectangle(cr, 0, 0, kScreenWidth, horizon);
-  VerticalGradient(cr, 0, horizon, {{0, Colour(70, 144, 226)}, {0.7, Colour(140, 200, 244)}, {1, Colour(196, 230, 250)}});
+  VerticalGradient(cr, 0, horizon,
+                   {{0, Colour(70, 144, 226)}, {0.7, Colour(140, 200, 244)}, {1, Colour(196, 230, 250)}});
   cairo_fill(cr);
   Glow(cr, 446, 96, 18, 64, {1, 0.98, 0.85, 0.6}, {1, 0.98, 0.85});
   cairo_new_path(cr);
@@ -489,8 +488,8 @@ Image NetPicture(const Image& playfield) {
   Image net(kNetWidth, kNetHeight);
   const auto blend = [](std::uint32_t under, int r, int g, int b, double t) {
     const auto mix = [t](int u, int v) { return static_cast<std::uint32_t>(std::lround(u + (v - u) * t)); };
-    return (mix(static_cast<int>((under >> 16) & 0xFF), r) << 16) | (mix(static_cast<int>((under >> 8) & 0xFF), g) << 8) |
-           mix(static_cast<int>(under & 0xFF), b);
+    return (mix(static_cast<int>((under >> 16) & 0xFF), r) << 16) |
+           (mix(static_cast<int>((under >> 8) & 0xFF), g) << 8) | mix(static_cast<int>(under & 0xFF), b);
   };
   for (int y = 0; y < kNetHeight; ++y) {
     for (int x = 0; x < kNetWidth; ++x) {
@@ -577,8 +576,8 @@ Image WinPicture(Result result) {
     }
   } else {
     // Both blown up in the same blast: sooty, dizzy, and still friends.
-    std::vector<std::array<double, 3>> smoke{{cx - 50, 70, 20}, {cx - 22, 56, 24}, {cx + 14, 52, 22},
-                                             {cx + 48, 66, 20}, {cx, 74, 26}};
+    std::vector<std::array<double, 3>> smoke{
+        {cx - 50, 70, 20}, {cx - 22, 56, 24}, {cx + 14, 52, 22}, {cx + 48, 66, 20}, {cx, 74, 26}};
     for (const auto& s : smoke) {
       cairo_new_path(cr);
       cairo_arc(cr, s[0], s[1], s[2], 0, 2 * kPi);

@@ -185,7 +185,8 @@ std::vector<MelodyNote> ParseBar(const std::string& bar, int sixteenthsPerBar) {
       std::size_t from = 0;
       while (from <= pitches.size()) {
         const std::size_t plus = pitches.find('+', from);
-        note.Keys.push_back(KeyNumber(pitches.substr(from, plus == std::string::npos ? std::string::npos : plus - from)));
+        note.Keys.push_back(
+            KeyNumber(pitches.substr(from, plus == std::string::npos ? std::string::npos : plus - from)));
         if (plus == std::string::npos) break;
         from = plus + 1;
       }
@@ -202,30 +203,27 @@ std::vector<MelodyNote> ParseBar(const std::string& bar, int sixteenthsPerBar) {
 
 Bytes MenuTune() {
   // A: Dmaj7 Bm7 Gmaj7 A7sus4-A7 | Dmaj7 F#m7 Em7 A7; B climbs through G and F#m; A comes back.
-  const std::vector<std::pair<std::string, int>> a{{"Dmaj7", 16}, {"Bm7", 16},  {"Gmaj7", 16}, {"A7sus4", 8},
-                                                    {"A7", 8},     {"Dmaj7", 16}, {"F#m7", 16}, {"Em7", 16},
-                                                    {"A7", 16}};
-  const std::vector<std::pair<std::string, int>> b{{"Gmaj7", 16}, {"F#m7", 16}, {"Em7", 16},
-                                                    {"D/F#", 16},  {"Gmaj7", 16}, {"A/G", 16}, {"F#m7", 8},
-                                                    {"B7", 8},     {"Em7", 8},    {"A7", 8}};
+  const std::vector<std::pair<std::string, int>> a{{"Dmaj7", 16}, {"Bm7", 16},  {"Gmaj7", 16}, {"A7sus4", 8}, {"A7", 8},
+                                                   {"Dmaj7", 16}, {"F#m7", 16}, {"Em7", 16},   {"A7", 16}};
+  const std::vector<std::pair<std::string, int>> b{{"Gmaj7", 16}, {"F#m7", 16}, {"Em7", 16}, {"D/F#", 16},
+                                                   {"Gmaj7", 16}, {"A/G", 16},  {"F#m7", 8}, {"B7", 8},
+                                                   {"Em7", 8},    {"A7", 8}};
   std::vector<std::pair<std::string, int>> song = a;
   song.insert(song.end(), b.begin(), b.end());
   song.insert(song.end(), a.begin(), a.end());
   const std::vector<Span> harmony = Harmony(song);
   const std::uint32_t end = Bars(song);
 
-  const std::vector<std::string> tuneA{
-      "r:2 F#5:2 A5:2 F#5:2 E5:4 D5:4", "D5:2 F#5:2 B5:6 A5:2 F#5:4", "G5:4 F#5:2 E5:2 D5:4 B4:4",
-      "E5:6 D5:2 C#5:8",                "r:2 F#5:2 A5:2 D6:2 C#6:4 A5:4", "A5:2 C#6:2 E6:6 C#6:2 A5:4",
-      "G5:4 F#5:2 E5:2 B4:4 D5:4",      "E5:8 r:4 C#5:2 E5:2"};
+  const std::vector<std::string> tuneA{"r:2 F#5:2 A5:2 F#5:2 E5:4 D5:4", "D5:2 F#5:2 B5:6 A5:2 F#5:4",
+                                       "G5:4 F#5:2 E5:2 D5:4 B4:4",      "E5:6 D5:2 C#5:8",
+                                       "r:2 F#5:2 A5:2 D6:2 C#6:4 A5:4", "A5:2 C#6:2 E6:6 C#6:2 A5:4",
+                                       "G5:4 F#5:2 E5:2 B4:4 D5:4",      "E5:8 r:4 C#5:2 E5:2"};
   const std::vector<std::string> tuneB{
-      "D6:6 B5:2 A5:4 G5:4",  "A5:6 F#5:2 E5:4 C#5:4",          "B5:4 G5:2 E5:2 D5:4 E5:4",
-      "F#5:12 r:4",           "r:2 B5:2 D6:2 F#6:2 E6:4 D6:4",  "C#6:6 A5:2 E5:4 A5:4",
-      "A5:4 F#5:4 D#5:4 F#5:4", "G5:4 E5:4 C#5:4 E5:4"};
+      "D6:6 B5:2 A5:4 G5:4",           "A5:6 F#5:2 E5:4 C#5:4", "B5:4 G5:2 E5:2 D5:4 E5:4", "F#5:12 r:4",
+      "r:2 B5:2 D6:2 F#6:2 E6:4 D6:4", "C#6:6 A5:2 E5:4 A5:4",  "A5:4 F#5:4 D#5:4 F#5:4",   "G5:4 E5:4 C#5:4 E5:4"};
   const std::vector<std::string> tuneA2{
-      "r:2 F#5:2 A5:2 F#5:2 E5:4 D5:4", "D5:2 F#5:2 B5:6 A5:2 F#5:4", "G5:4 F#5:2 E5:2 D5:4 B4:4",
-      "E5:6 D5:2 C#5:8",                "r:2 F#5:2 A5:2 D6:2 F#6:4 E6:4", "C#6:4 A5:4 E5:4 F#5:4",
-      "G5:4 B5:4 A5:2 G5:2 E5:4",       "A5:8 r:8"};
+      "r:2 F#5:2 A5:2 F#5:2 E5:4 D5:4", "D5:2 F#5:2 B5:6 A5:2 F#5:4", "G5:4 F#5:2 E5:2 D5:4 B4:4", "E5:6 D5:2 C#5:8",
+      "r:2 F#5:2 A5:2 D6:2 F#6:4 E6:4", "C#6:4 A5:4 E5:4 F#5:4",      "G5:4 B5:4 A5:2 G5:2 E5:4",  "A5:8 r:8"};
 
   MidiTrack conductor("Menu");
   conductor.Tempo(0, 88);
@@ -300,9 +298,9 @@ Bytes MenuTune() {
 
 Bytes GameTune() {
   const std::vector<std::pair<std::string, int>> a{{"Am", 16}, {"F", 16}, {"C", 16}, {"G", 16},
-                                                    {"Am", 16}, {"F", 16}, {"G", 16}, {"E7", 16}};
+                                                   {"Am", 16}, {"F", 16}, {"G", 16}, {"E7", 16}};
   const std::vector<std::pair<std::string, int>> b{{"F", 16},  {"G", 16},  {"Em", 16}, {"Am", 16},
-                                                    {"Dm", 16}, {"Em", 16}, {"F", 16},  {"E7", 16}};
+                                                   {"Dm", 16}, {"Em", 16}, {"F", 16},  {"E7", 16}};
   std::vector<std::pair<std::string, int>> song;
   for (int i = 0; i < 2; ++i) {
     song.insert(song.end(), a.begin(), a.end());
@@ -311,18 +309,22 @@ Bytes GameTune() {
   const std::vector<Span> harmony = Harmony(song);
   const std::uint32_t end = Bars(song);
 
-  const std::vector<std::string> tuneA{
-      "A5:2 A5:2 E5:2 A5:2 C6:4 B5:2 A5:2", "C6:2 A5:2 F5:2 A5:2 C6:4 D6:2 C6:2", "E6:4 D6:2 C6:2 G5:4 E5:4",
-      "D5:2 G5:2 B5:2 D6:2 B5:4 G5:4",      "A5:2 A5:2 E5:2 A5:2 C6:4 E6:4",      "F6:4 E6:2 D6:2 C6:4 A5:4",
-      "B5:2 C6:2 D6:2 B5:2 G5:4 B5:4",      "G#5:4 B5:4 E6:4 D6:4"};
-  const std::vector<std::string> tuneB{
-      "A5:6 C6:2 F6:4 E6:4",  "D6:6 B5:2 G5:4 D6:4", "E6:4 B5:4 G5:4 B5:4",
-      "C6:6 B5:2 A5:8",       "F5:2 A5:2 D6:2 F6:2 E6:2 D6:2 A5:4", "G5:2 B5:2 E6:2 G6:2 F#6:2 E6:2 B5:4",
-      "A5:2 C6:2 F6:4 E6:2 C6:2 A5:4", "B5:4 G#5:4 E5:4 r:4"};
-  const std::vector<std::string> tuneA2{
-      "A5:2 A5:2 E5:2 A5:2 C6:4 B5:2 A5:2", "C6:2 A5:2 F5:2 A5:2 C6:4 D6:2 C6:2", "E6:4 D6:2 C6:2 G5:4 E5:4",
-      "D5:2 G5:2 B5:2 D6:2 B5:4 G5:4",      "A5:2 C6:2 E6:2 A6:2 G6:2 E6:2 C6:4", "F6:2 E6:2 F6:2 A6:2 G6:4 F6:4",
-      "D6:2 E6:2 G6:2 D6:2 B5:4 G5:4",      "E6:2 D6:2 B5:2 G#5:2 E5:4 r:4"};
+  const std::vector<std::string> tuneA{"A5:2 A5:2 E5:2 A5:2 C6:4 B5:2 A5:2", "C6:2 A5:2 F5:2 A5:2 C6:4 D6:2 C6:2",
+                                       "E6:4 D6:2 C6:2 G5:4 E5:4",           "D5:2 G5:2 B5:2 D6:2 B5:4 G5:4",
+                                       "A5:2 A5:2 E5:2 A5:2 C6:4 E6:4",      "F6:4 E6:2 D6:2 C6:4 A5:4",
+                                       "B5:2 C6:2 D6:2 B5:2 G5:4 B5:4",      "G#5:4 B5:4 E6:4 D6:4"};
+  const std::vector<std::string> tuneB{"A5:6 C6:2 F6:4 E6:4",
+                                       "D6:6 B5:2 G5:4 D6:4",
+                                       "E6:4 B5:4 G5:4 B5:4",
+                                       "C6:6 B5:2 A5:8",
+                                       "F5:2 A5:2 D6:2 F6:2 E6:2 D6:2 A5:4",
+                                       "G5:2 B5:2 E6:2 G6:2 F#6:2 E6:2 B5:4",
+                                       "A5:2 C6:2 F6:4 E6:2 C6:2 A5:4",
+                                       "B5:4 G#5:4 E5:4 r:4"};
+  const std::vector<std::string> tuneA2{"A5:2 A5:2 E5:2 A5:2 C6:4 B5:2 A5:2", "C6:2 A5:2 F5:2 A5:2 C6:4 D6:2 C6:2",
+                                        "E6:4 D6:2 C6:2 G5:4 E5:4",           "D5:2 G5:2 B5:2 D6:2 B5:4 G5:4",
+                                        "A5:2 C6:2 E6:2 A6:2 G6:2 E6:2 C6:4", "F6:2 E6:2 F6:2 A6:2 G6:4 F6:4",
+                                        "D6:2 E6:2 G6:2 D6:2 B5:4 G5:4",      "E6:2 D6:2 B5:2 G#5:2 E5:4 r:4"};
   std::vector<std::string> tuneB2 = tuneB;
   tuneB2.back() = "B5:4 G#5:4 E5:2 G#5:2 B5:2 r:2";
 
