@@ -103,6 +103,78 @@ bool CutPresets(const std::map<std::string, std::vector<std::uint8_t>>& lists, c
   return true;
 }
 
+// The four instrument lists with only the instruments the kept presets play, renumbered in the
+// order the file has them, and the kept presets' instrument generators pointed at their new
+// numbers. FluidSynth reads every instrument of a soundfont into memory, played or not (about
+// 2 MB of TimGM6mb's lists), so the cut-down file leaves the others out. The samples are left
+// alone: an instrument's zones name them as the file numbers them.
+struct InstrumentLists {
+  std::vector<std::uint8_t> Inst, Ibag, Imod, Igen;
+};
+
+constexpr std::uint32_t kInstrumentGenerator = 41;
+
+bool CutInstruments(const std::map<std::string, std::vector<std::uint8_t>>& lists, PresetLists& presets,
+                    InstrumentLists& out) {
+  auto find = [&](const char* id) -> const std::vector<std::uint8_t>* {
+    auto it = lists.find(id);
+    return it == lists.end() ? nullptr : &it->second;
+  };
+  const auto* inst = find("inst");
+  const auto* ibag = find("ibag");
+  const auto* imod = find("imod");
+  const auto* igen = find("igen");
+  if (!inst || !ibag || !imod || !igen) return false;
+  if (inst->size() % 22 || ibag->size() % 4 || imod->size() % 10 || igen->size() % 4) return false;
+  const std::size_t instCount = inst->size() / 22, bagCount = ibag->size() / 4;
+  const std::size_t modCount = imod->size() / 10, genCount = igen->size() / 4;
+  if (instCount < 1 || bagCount < 1 || modCount < 1 || genCount < 1) return false;  // each ends with a terminal
+
+  std::map<std::uint32_t, std::uint32_t> renumbered;  // the file's number -> the cut-down file's
+  for (std::size_t g = 0; g + 4 <= presets.Pgen.size(); g += 4) {
+    if (Le(presets.Pgen.data() + g, 2) != kInstrumentGenerator) continue;
+    const std::uint32_t number = Le(presets.Pgen.data() + g + 2, 2);
+    if (number + 1 >= instCount) return false;  // no such instrument (the terminal is none)
+    renumbered.emplace(number, 0);
+  }
+  std::uint32_t next = 0;
+  for (auto& [number, now] : renumbered) now = next++;
+  for (std::size_t g = 0; g + 4 <= presets.Pgen.size(); g += 4) {
+    if (Le(presets.Pgen.data() + g, 2) != kInstrumentGenerator) continue;
+    const std::uint32_t now = renumbered.at(Le(presets.Pgen.data() + g + 2, 2));
+    presets.Pgen[g + 2] = static_cast<std::uint8_t>(now);
+    presets.Pgen[g + 3] = static_cast<std::uint8_t>(now >> 8);
+  }
+
+  auto bagOf = [&](std::size_t instrument) { return Le(inst->data() + 22 * instrument + 20, 2); };
+  auto genOf = [&](std::size_t bag) { return Le(ibag->data() + 4 * bag, 2); };
+  auto modOf = [&](std::size_t bag) { return Le(ibag->data() + 4 * bag + 2, 2); };
+  auto keep = [&](std::size_t instrument, bool zones) {
+    out.Inst.insert(out.Inst.end(), inst->begin() + 22 * instrument, inst->begin() + 22 * instrument + 20);
+    PutLe(out.Inst, static_cast<std::uint32_t>(out.Ibag.size() / 4), 2);
+    if (!zones) return true;
+    const std::uint32_t firstBag = bagOf(instrument), endBag = bagOf(instrument + 1);
+    if (firstBag > endBag || endBag >= bagCount) return false;
+    for (std::uint32_t b = firstBag; b < endBag; ++b) {
+      const std::uint32_t g0 = genOf(b), g1 = genOf(b + 1), m0 = modOf(b), m1 = modOf(b + 1);
+      if (g0 > g1 || g1 >= genCount || m0 > m1 || m1 >= modCount) return false;
+      PutLe(out.Ibag, static_cast<std::uint32_t>(out.Igen.size() / 4), 2);
+      PutLe(out.Ibag, static_cast<std::uint32_t>(out.Imod.size() / 10), 2);
+      out.Igen.insert(out.Igen.end(), igen->begin() + 4 * g0, igen->begin() + 4 * g1);
+      out.Imod.insert(out.Imod.end(), imod->begin() + 10 * m0, imod->begin() + 10 * m1);
+    }
+    return true;
+  };
+  for (const auto& [number, now] : renumbered)
+    if (!keep(number, true)) return false;
+  keep(instCount - 1, false);  // the terminal records
+  PutLe(out.Ibag, static_cast<std::uint32_t>(out.Igen.size() / 4), 2);
+  PutLe(out.Ibag, static_cast<std::uint32_t>(out.Imod.size() / 10), 2);
+  out.Imod.insert(out.Imod.end(), imod->end() - 10, imod->end());
+  out.Igen.insert(out.Igen.end(), igen->end() - 4, igen->end());
+  return true;
+}
+
 // What FluidSynth opens: a cut-down soundfont (by its registered name) or, for any other name, the
 // file itself.
 std::mutex registryLock;
@@ -218,9 +290,11 @@ std::shared_ptr<const SoundFontSubset> SoundFontSubset::Make(const std::string& 
       p += span;
     }
     PresetLists kept;
-    if (!CutPresets(lists, presets, kept)) return nullptr;
+    InstrumentLists played;
+    if (!CutPresets(lists, presets, kept) || !CutInstruments(lists, kept, played)) return nullptr;
     std::map<std::string, const std::vector<std::uint8_t>*> rewritten = {
-        {"phdr", &kept.Phdr}, {"pbag", &kept.Pbag}, {"pmod", &kept.Pmod}, {"pgen", &kept.Pgen}};
+        {"phdr", &kept.Phdr},   {"pbag", &kept.Pbag},   {"pmod", &kept.Pmod},   {"pgen", &kept.Pgen},
+        {"inst", &played.Inst}, {"ibag", &played.Ibag}, {"imod", &played.Imod}, {"igen", &played.Igen}};
     std::uint64_t listSize = 4;
     for (const auto& [id, place] : order) {
       auto it = rewritten.find(id);
@@ -238,7 +312,7 @@ std::shared_ptr<const SoundFontSubset> SoundFontSubset::Make(const std::string& 
       }
       std::vector<std::uint8_t> chunk(id.begin(), id.end());
       PutLe(chunk, static_cast<std::uint32_t>(it->second->size()), 4);
-      chunk.insert(chunk.end(), it->second->begin(), it->second->end());  // sizes of 38, 4 and 10: always even
+      chunk.insert(chunk.end(), it->second->begin(), it->second->end());  // records of 38, 22, 4 and 10: even
       addBytes(std::move(chunk));
     }
     cut = true;

@@ -1,9 +1,10 @@
 // A General MIDI soundfont cut down to the instruments a tune chooses. FluidSynth keeps every
-// preset's zones in memory once a soundfont is loaded (4 MB for TimGM6mb's 128 instruments and
-// drum kits, of which a tune plays half a dozen), so the synthesizer is given a soundfont that
-// holds only the presets asked for: the same file, with its preset lists rewritten, served to
-// FluidSynth through its loader's file callbacks. Samples and instruments are the file's own, so
-// the presets kept sound exactly as in the whole soundfont.
+// preset's and every instrument's zones in memory once a soundfont is loaded (6 MB for TimGM6mb's
+// 128 instruments and drum kits, of which a tune plays half a dozen), so the synthesizer is given
+// a soundfont that holds only the presets asked for and the instruments they play: the same file,
+// with its preset and instrument lists rewritten, served to FluidSynth through its loader's file
+// callbacks. Samples and the instruments' zones are the file's own, so the presets kept sound
+// exactly as in the whole soundfont.
 #pragma once
 
 #include <cstdint>
