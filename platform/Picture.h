@@ -12,14 +12,39 @@ namespace platform {
 
 using Pixel = std::uint32_t;  // 0x00RRGGBB; the top byte is always 0
 
+// A stretch of one row of a picture, in a picture kept as runs: `Length` pixels all of colour
+// `Value` (a solid run), or `Length` pixels of their own taken from Pixels from index `Value`.
+struct PictureRun {
+  std::uint16_t Length = 0;
+  bool Solid = false;
+  std::uint32_t Value = 0;
+};
+
+// A picture holds its pixels in one of two forms, with the same pixels either way:
+//  - whole: Runs is empty and Pixels holds Width * Height pixels, row by row from the top;
+//  - as runs: each row y is the runs Runs[RowRuns[y]] to Runs[RowRuns[y + 1] - 1], left to right,
+//    covering it exactly, and Pixels holds only the pixels of the runs that are not solid.
+// The sprites of the game are mostly flat colour (a mask is black and white, a frame picture a
+// figure on black), which runs keep in a tenth of the room and blit with fills and skips.
 struct Picture {
   int Width = 0;
   int Height = 0;
-  std::vector<Pixel> Pixels;  // Width * Height, row by row from the top
-  std::string Path;           // the path as the game asked for it ("Data/menu.jpg")
+  std::vector<Pixel> Pixels;
+  std::vector<PictureRun> Runs;
+  std::vector<std::uint32_t> RowRuns;  // Height + 1 entries when kept as runs
+  std::string Path;                    // the path as the game asked for it ("Data/menu.jpg")
 
-  Pixel At(int x, int y) const { return Pixels[static_cast<std::size_t>(y) * Width + x]; }
+  bool KeptAsRuns() const { return !Runs.empty(); }
+  Pixel At(int x, int y) const;
+  // Writes pixels [x0, x1) of row y to out[0 .. x1 - x0).
+  void ReadRow(int y, int x0, int x1, Pixel* out) const;
 };
+
+// Every pixel of the picture, row by row from the top, whichever form it is kept in.
+std::vector<Pixel> AllPixels(const Picture& picture);
+
+// Keeps a whole picture as runs when that takes markedly less room; the pixels stay the same.
+void KeepAsRuns(Picture& picture);
 
 using PictureRef = std::shared_ptr<const Picture>;
 

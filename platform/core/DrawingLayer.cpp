@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <cwchar>
 
 namespace platform {
 
@@ -27,6 +28,72 @@ void CombineRows(Canvas& canvas, const Picture& picture, int x0, int y0, int x1,
     for (int i = 0; i < count; ++i) out[i] = op(out[i], in[i]);
   }
 }
+
+// The same for a picture kept as runs: the pixels of each run go through Op::Pixels(out, in,
+// count) and each solid run through Op::Solid(out, colour, count).
+template <class Op>
+void CombineRuns(Canvas& canvas, const Picture& picture, int x0, int y0, int x1, int y1, int x, int y) {
+  const int from = x0 - x, to = x1 - x;  // the columns of the picture that land
+  for (int row = y0; row < y1; ++row) {
+    Pixel* out = canvas.Pixels.data() + static_cast<std::size_t>(row) * canvas.Width + x0 - from;
+    const std::size_t line = static_cast<std::size_t>(row - y);
+    int at = 0;
+    for (std::uint32_t i = picture.RowRuns[line], end = picture.RowRuns[line + 1]; i < end && at < to; ++i) {
+      const PictureRun& run = picture.Runs[i];
+      const int left = std::max(at, from), right = std::min(at + int{run.Length}, to);
+      if (left < right) {
+        if (run.Solid) {
+          Op::Solid(out + left, run.Value, right - left);
+        } else {
+          Op::Pixels(out + left, picture.Pixels.data() + run.Value + (left - at), right - left);
+        }
+      }
+      at += run.Length;
+    }
+  }
+}
+
+struct CopyOp {
+  static void Pixels(Pixel* out, const Pixel* in, int count) {
+    std::memcpy(out, in, static_cast<std::size_t>(count) * sizeof(Pixel));
+  }
+  static void Solid(Pixel* out, Pixel colour, int count) {
+    // The C library's fill of 32-bit values picks the widest stores the processor has.
+    if constexpr (sizeof(wchar_t) == sizeof(Pixel)) {
+      std::wmemset(reinterpret_cast<wchar_t*>(out), static_cast<wchar_t>(colour), static_cast<std::size_t>(count));
+    } else {
+      std::fill(out, out + count, colour);
+    }
+  }
+};
+
+// In place: the runs of a mask, cleared under AND, are short enough that a call costs more.
+void Fill(Pixel* out, Pixel colour, int count) { std::fill(out, out + count, colour); }
+
+// A solid run of black or white needs no pixel read under AND and OR: the canvas holds 0x00RRGGBB
+// pixels, which white keeps under AND and black under OR, and which black clears under AND and
+// white sets under OR.
+struct AndOp {
+  static void Pixels(Pixel* __restrict out, const Pixel* __restrict in, int count) {
+    for (int i = 0; i < count; ++i) out[i] &= in[i];
+  }
+  static void Solid(Pixel* out, Pixel colour, int count) {
+    if (colour == 0xFFFFFF) return;
+    if (colour == 0) return Fill(out, 0, count);
+    for (int i = 0; i < count; ++i) out[i] &= colour;
+  }
+};
+
+struct OrOp {
+  static void Pixels(Pixel* __restrict out, const Pixel* __restrict in, int count) {
+    for (int i = 0; i < count; ++i) out[i] |= in[i];
+  }
+  static void Solid(Pixel* out, Pixel colour, int count) {
+    if (colour == 0) return;
+    if (colour == 0xFFFFFF) return Fill(out, colour, count);
+    for (int i = 0; i < count; ++i) out[i] |= colour;
+  }
+};
 
 }  // namespace
 
@@ -88,6 +155,14 @@ void BlitOnto(Canvas& canvas, const Picture& picture, int x, int y, RasterOp op,
   const int x0 = static_cast<int>(left), y0 = static_cast<int>(top);
   const int x1 = static_cast<int>(right), y1 = static_cast<int>(bottom);
 
+  if (picture.KeptAsRuns()) {
+    switch (op) {
+      case RasterOp::SrcCopy: CombineRuns<CopyOp>(canvas, picture, x0, y0, x1, y1, x, y); break;
+      case RasterOp::SrcAnd: CombineRuns<AndOp>(canvas, picture, x0, y0, x1, y1, x, y); break;
+      case RasterOp::SrcPaint: CombineRuns<OrOp>(canvas, picture, x0, y0, x1, y1, x, y); break;
+    }
+    return;
+  }
   switch (op) {
     case RasterOp::SrcCopy:
       for (int row = y0; row < y1; ++row) {
@@ -115,8 +190,7 @@ void DrawingLayer::ResetArea(Canvas& target, const Rect& area) const {
     if (background != nullptr && y < background->Height) {
       const int covered = std::min(area.Right, background->Width);
       if (covered > x) {
-        std::memcpy(row + x, background->Pixels.data() + static_cast<std::size_t>(y) * background->Width + x,
-                    static_cast<std::size_t>(covered - x) * sizeof(Pixel));
+        background->ReadRow(y, x, covered, row + x);
         x = covered;
       }
     }
@@ -149,8 +223,9 @@ Rect DrawingLayer::EffectOf(const PictureRef& picture, RasterOp op) {
   if (op != RasterOp::SrcCopy) {
     const Pixel neutral = op == RasterOp::SrcAnd ? 0xFFFFFF : 0;
     box = Rect{};
+    std::vector<Pixel> row(static_cast<std::size_t>(picture->Width));
     for (int y = 0; y < picture->Height; ++y) {
-      const Pixel* row = picture->Pixels.data() + static_cast<std::size_t>(y) * picture->Width;
+      picture->ReadRow(y, 0, picture->Width, row.data());
       for (int x = 0; x < picture->Width; ++x)
         if ((row[x] & 0xFFFFFF) != neutral) box = Union(box, Rect{x, y, x + 1, y + 1});
     }

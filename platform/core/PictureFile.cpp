@@ -1,5 +1,6 @@
 // Picture files: the bytes read once by ReadDataFile, the format told by its first bytes, then
-// decoded by the format's own checked decoder into 0x00RRGGBB pixels.
+// decoded by the format's own checked decoder into 0x00RRGGBB pixels, kept as runs where
+// that saves room (platform/Picture.h).
 #include <memory>
 
 #include "platform/Failure.h"
@@ -39,6 +40,7 @@ PictureRef LoadPictureFile(const std::string& asked) {
   } else {
     Fail(FailureKind::DataFile, file.Path, NotAPicture(file.Path));
   }
+  KeepAsRuns(*picture);
   picture->Path = asked;
   return picture;
 }

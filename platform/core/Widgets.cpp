@@ -245,9 +245,8 @@ void ImageWidget::Paint(Canvas& canvas) const {
   if (!AutoSize) area = area.Cut(BoxOf(Left, Top, Width, Height));
   if (area.Empty()) return;
   for (std::int64_t y = area.Y0; y < area.Y1; ++y) {
-    std::memcpy(canvas.Pixels.data() + y * canvas.Width + area.X0,
-                p.Pixels.data() + (y - Top) * p.Width + (area.X0 - Left),
-                static_cast<std::size_t>(area.X1 - area.X0) * sizeof(Pixel));
+    p.ReadRow(static_cast<int>(y - Top), static_cast<int>(area.X0 - Left), static_cast<int>(area.X1 - Left),
+              canvas.Pixels.data() + y * canvas.Width + area.X0);
   }
 }
 

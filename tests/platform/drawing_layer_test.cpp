@@ -1,8 +1,9 @@
 // Blits with raster operations, clipping, and the drawing layer that records blits and applies
-// them only when its picture is asked for.
+// them only when its picture is asked for; pictures kept as runs blit as their whole pixels do.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <random>
@@ -86,6 +87,120 @@ TEST(RasterOps, PositionsLandOnThePixelBelow) {
                {0.99999f, 0}, {1e20f, 1 << 30}, {-1e20f, -(1 << 30)}};
   for (const Case& c : cases) EXPECT_EQ(platform::PixelFromPosition(c.v), c.pixel) << c.v;
   EXPECT_LT(platform::PixelFromPosition(std::numeric_limits<float>::quiet_NaN()), -1000000);
+}
+
+// Pictures as the game's sprites are (a black and white mask, a figure on black) and ones that
+// must come out exact all the same: a mask with grey and all but white in it, pixels that
+// repeat nowhere, a row longer than one run holds.
+struct RunsCase {
+  const char* Name;
+  int Width = 40;
+  int Height = 30;
+  std::function<Pixel(int x, int y)> Colour;
+  bool WantRuns = true;  // whether KeepAsRuns takes the runs: else the picture stays whole
+};
+
+bool InDisc(int x, int y) { return (x - 20) * (x - 20) + (y - 15) * (y - 15) < 144; }
+
+Pixel Scattered(int x, int y) {
+  return (static_cast<Pixel>(x) * 0x9E3779B1u ^ static_cast<Pixel>(y) * 0x85EBCA77u) & 0xFFFFFF;
+}
+
+const RunsCase kRunsCases[] = {
+    {.Name = "BlackWhiteMask", .Colour = [](int x, int y) { return InDisc(x, y) && x != 20 ? 0x000000u : 0xFFFFFFu; }},
+    {.Name = "FigureOnBlack",
+     .Colour = [](int x, int y) -> Pixel {
+       if (!InDisc(x, y)) return 0;
+       return y < 15 ? 0xC08040u : y < 20 ? Scattered(x, y) : 0xFFFFFFu;  // flat, shaded, white
+     }},
+    {.Name = "GreyMask",
+     .Colour = [](int x, int y) -> Pixel {
+       if (x == y) return 0xFEFFFF;  // all but white
+       return InDisc(x, y) ? (x < 20 ? 0x808080u : 0x000000u) : (y == 3 ? 0x0F0F0Fu : 0xFFFFFFu);
+     }},
+    {.Name = "NoRepeats", .Colour = Scattered, .WantRuns = false},
+    {.Name = "LongerThanARun",
+     .Width = 66000,
+     .Height = 2,
+     .Colour = [](int x, int y) { return y == 1 && x > 65530 && x < 65540 ? Scattered(x, y) : 0xFFFFFFu; }},
+};
+
+PictureRef PictureOf(const RunsCase& c) {
+  auto p = std::make_shared<Picture>();
+  p->Width = c.Width;
+  p->Height = c.Height;
+  for (int y = 0; y < c.Height; ++y)
+    for (int x = 0; x < c.Width; ++x) p->Pixels.push_back(c.Colour(x, y));
+  return p;
+}
+
+PictureRef KeptAsRuns(const PictureRef& whole) {
+  auto p = std::make_shared<Picture>(*whole);
+  platform::KeepAsRuns(*p);
+  return p;
+}
+
+TEST(PictureRuns, BlitAsTheWholePictureDoes) {
+  for (const RunsCase& c : kRunsCases) {
+    SCOPED_TRACE(c.Name);
+    const PictureRef whole = PictureOf(c), runs = KeptAsRuns(whole);
+    ASSERT_EQ(runs->KeptAsRuns(), c.WantRuns);
+    ASSERT_EQ(platform::AllPixels(*runs), whole->Pixels);
+    for (int y = 0; y < c.Height; ++y)
+      for (int x = 0; x < c.Width; x += 1 + x / 64) ASSERT_EQ(runs->At(x, y), whole->At(x, y)) << x << "," << y;
+
+    // Over a canvas of distinct pixels, landing whole, cut off on each side, and through a clip.
+    const int w = c.Width, h = c.Height;
+    Canvas canvas(w + 20, h + 20);
+    for (std::size_t i = 0; i < canvas.Pixels.size(); ++i) canvas.Pixels[i] = Scattered(int(i), 7);
+    const int positions[][2] = {{10, 10}, {-w / 2, 5}, {5, -h / 2}, {w - 3, 12}, {8, h + 15}, {-w - 1, 0}};
+    const platform::Rect clip{w / 3, h / 4, w + 5, h};
+    for (RasterOp op : {RasterOp::SrcCopy, RasterOp::SrcAnd, RasterOp::SrcPaint}) {
+      for (const auto& pos : positions) {
+        Canvas want = canvas, got = canvas;
+        BlitOnto(want, *whole, pos[0], pos[1], op);
+        BlitOnto(got, *runs, pos[0], pos[1], op);
+        ASSERT_EQ(got.Pixels, want.Pixels)
+            << std::hex << static_cast<std::uint32_t>(op) << std::dec << " at " << pos[0] << "," << pos[1];
+        want = canvas, got = canvas;
+        BlitOnto(want, *whole, pos[0], pos[1], op, clip);
+        BlitOnto(got, *runs, pos[0], pos[1], op, clip);
+        ASSERT_EQ(got.Pixels, want.Pixels)
+            << std::hex << static_cast<std::uint32_t>(op) << std::dec << " clipped at " << pos[0] << "," << pos[1];
+      }
+    }
+  }
+}
+
+// A layer drawn from pictures kept as runs, its background too, shows the same frames and
+// reports the same changed areas as one drawn from the whole pictures.
+TEST(PictureRuns, LayerDrawsThemAsWholePictures) {
+  const RunsCase background{.Name = "Background", .Width = 60, .Height = 50, .Colour = [](int x, int y) {
+                              return y < 25 ? 0x336699u : Scattered(x / 8, y);
+                            }};
+  const PictureRef wholes[] = {PictureOf(background), PictureOf(kRunsCases[0]), PictureOf(kRunsCases[1]),
+                               PictureOf(kRunsCases[2])};
+  PictureRef runs[4];
+  for (int i = 0; i < 4; ++i) runs[i] = KeptAsRuns(wholes[i]);
+  ASSERT_TRUE(runs[0]->KeptAsRuns());
+  DrawingLayer wholeLayer(70, 60), runsLayer(70, 60);
+  wholeLayer.SetBackground(wholes[0]);
+  runsLayer.SetBackground(runs[0]);
+  std::vector<platform::Rect> wholeAreas, runsAreas;
+  for (int frame = 0; frame < 12; ++frame) {
+    for (DrawingLayer* layer : {&wholeLayer, &runsLayer}) {
+      const PictureRef* pictures = layer == &wholeLayer ? wholes : runs;
+      layer->Clear();
+      const float x = static_cast<float>(frame * 3 - 10), y = static_cast<float>(frame * 2 - 5);
+      layer->Blit(pictures[1], x, y, RasterOp::SrcAnd);
+      layer->Blit(pictures[2], x, y, RasterOp::SrcPaint);
+      layer->Blit(pictures[3], 40 - x, 20, frame % 2 == 0 ? RasterOp::SrcAnd : RasterOp::SrcCopy);
+    }
+    ASSERT_EQ(runsLayer.Compose().Pixels, wholeLayer.Compose().Pixels) << "frame " << frame;
+    wholeLayer.TakeChangedAreas(wholeAreas);
+    runsLayer.TakeChangedAreas(runsAreas);
+    ASSERT_EQ(runsAreas, wholeAreas) << "frame " << frame;
+  }
 }
 
 class Layer : public ::testing::Test {

@@ -162,7 +162,7 @@ TEST_F(PictureFiles, PalettedAndMonochromeBmpDecode) {
   const platform::PictureRef p = platform::LoadPictureFile(Path("m.bmp"));
   ASSERT_EQ(p->Width, 3);
   ASSERT_EQ(p->Height, 2);
-  EXPECT_EQ(p->Pixels, (std::vector<Pixel>{0xFFFFFF, 0, 0xFFFFFF, 0, 0xFFFFFF, 0}));
+  EXPECT_EQ(platform::AllPixels(*p), (std::vector<Pixel>{0xFFFFFF, 0, 0xFFFFFF, 0, 0xFFFFFF, 0}));
 }
 
 TEST_F(PictureFiles, JpegDecodesToItsPixels) {
@@ -334,9 +334,10 @@ TEST(PictureDecoding, SameAsSdlImagePixelForPixel) {
     ASSERT_EQ(got->Width, width) << file;
     ASSERT_EQ(got->Height, height) << file;
     const int tolerance = file.filename() == "rgb565.bmp" ? 8 : 0;
+    const std::vector<Pixel> pixels = platform::AllPixels(*got);  // whichever form it is kept in
     for (std::size_t i = 0; i < want.size(); ++i) {
       for (int shift : {16, 8, 0}) {
-        ASSERT_NEAR(int(got->Pixels[i] >> shift & 0xFF), int(want[i] >> shift & 0xFF), tolerance)
+        ASSERT_NEAR(int(pixels[i] >> shift & 0xFF), int(want[i] >> shift & 0xFF), tolerance)
             << file << " pixel " << i % width << "," << i / width;
       }
     }
@@ -444,7 +445,7 @@ TEST_F(PictureFiles, BmpFieldsAreCheckedAgainstTheFile) {
     Put32(b, 34, 8);
     return b;
   }();
-  ASSERT_EQ(platform::LoadPictureFile((Write("rle.bmp", rle), Path("rle.bmp")))->Pixels,
+  ASSERT_EQ(platform::AllPixels(*platform::LoadPictureFile((Write("rle.bmp", rle), Path("rle.bmp")))),
             (std::vector<Pixel>{0, 0, 0, 0, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF}));
   Bytes rleLong = rle;  // a run of 5 in a row of 4
   rleLong[62] = 5;

@@ -1,0 +1,131 @@
+// The two forms of a picture's pixels (platform/Picture.h): whole, or rows of runs.
+#include <algorithm>
+#include <cstring>
+#include <limits>
+
+#include "platform/Picture.h"
+
+namespace platform {
+
+namespace {
+
+// A stretch of equal pixels this long or longer becomes a solid run; a shorter one stays among
+// the pixels kept one by one, where a run of its own (8 bytes, and often a second to resume the
+// pixels after it) would save little and cost the blits a step.
+constexpr int MinSolidRun = 8;
+
+constexpr std::size_t MaxRunLength = std::numeric_limits<std::uint16_t>::max();
+
+// Cuts one row into runs: sink.Solid(length, colour) and sink.Pixels(first, length), left to
+// right, each at most MaxRunLength long.
+template <class Sink>
+void CutRow(const Pixel* row, std::size_t width, Sink& sink) {
+  std::size_t single = 0;  // the first pixel kept one by one since the last solid run
+  const auto flush = [&](std::size_t end) {
+    for (std::size_t at = single; at < end; at += MaxRunLength) sink.Pixels(row + at, std::min(MaxRunLength, end - at));
+  };
+  for (std::size_t x = 0; x < width;) {
+    std::size_t end = x + 1;
+    while (end < width && row[end] == row[x]) ++end;
+    if (end - x >= MinSolidRun) {
+      flush(x);
+      for (std::size_t at = x; at < end; at += MaxRunLength) sink.Solid(std::min(MaxRunLength, end - at), row[x]);
+      single = end;
+    }
+    x = end;
+  }
+  flush(width);
+}
+
+struct Counter {
+  std::size_t Runs = 0;
+  std::size_t Kept = 0;
+  void Solid(std::size_t, Pixel) { ++Runs; }
+  void Pixels(const Pixel*, std::size_t length) {
+    ++Runs;
+    Kept += length;
+  }
+};
+
+struct Writer {
+  std::vector<PictureRun>& Runs;
+  std::vector<Pixel>& Kept;
+  void Solid(std::size_t length, Pixel colour) {
+    Runs.push_back(PictureRun{static_cast<std::uint16_t>(length), true, colour});
+  }
+  void Pixels(const Pixel* first, std::size_t length) {
+    Runs.push_back(PictureRun{static_cast<std::uint16_t>(length), false, static_cast<std::uint32_t>(Kept.size())});
+    Kept.insert(Kept.end(), first, first + length);
+  }
+};
+
+}  // namespace
+
+void Picture::ReadRow(int y, int x0, int x1, Pixel* out) const {
+  if (Runs.empty()) {
+    std::memcpy(out, Pixels.data() + static_cast<std::size_t>(y) * Width + x0,
+                static_cast<std::size_t>(x1 - x0) * sizeof(Pixel));
+    return;
+  }
+  int x = 0;
+  for (std::uint32_t i = RowRuns[y], end = RowRuns[y + 1]; i < end && x < x1; ++i) {
+    const PictureRun& run = Runs[i];
+    const int from = std::max(x, x0), to = std::min(x + int{run.Length}, x1);
+    if (from < to) {
+      if (run.Solid) {
+        std::fill(out + (from - x0), out + (to - x0), run.Value);
+      } else {
+        std::memcpy(out + (from - x0), Pixels.data() + run.Value + (from - x),
+                    static_cast<std::size_t>(to - from) * sizeof(Pixel));
+      }
+    }
+    x += run.Length;
+  }
+}
+
+Pixel Picture::At(int x, int y) const {
+  if (Runs.empty()) return Pixels[static_cast<std::size_t>(y) * Width + x];
+  Pixel p = 0;
+  ReadRow(y, x, x + 1, &p);
+  return p;
+}
+
+std::vector<Pixel> AllPixels(const Picture& picture) {
+  std::vector<Pixel> all(static_cast<std::size_t>(picture.Width) * picture.Height);
+  for (int y = 0; y < picture.Height; ++y)
+    picture.ReadRow(y, 0, picture.Width, all.data() + static_cast<std::size_t>(y) * picture.Width);
+  return all;
+}
+
+void KeepAsRuns(Picture& picture) {
+  if (picture.KeptAsRuns() || picture.Width <= 0 || picture.Height <= 0) return;
+  const auto width = static_cast<std::size_t>(picture.Width);
+  const auto height = static_cast<std::size_t>(picture.Height);
+  if (picture.Pixels.size() != width * height) return;
+
+  // Measured first, so that each list is allocated once at its exact size.
+  Counter count;
+  for (std::size_t y = 0; y < height; ++y) CutRow(picture.Pixels.data() + y * width, width, count);
+  const std::size_t whole = width * height * sizeof(Pixel);
+  const std::size_t asRuns =
+      count.Runs * sizeof(PictureRun) + count.Kept * sizeof(Pixel) + (height + 1) * sizeof(std::uint32_t);
+  if (asRuns > whole / 4 * 3 || count.Runs >= std::numeric_limits<std::uint32_t>::max()) return;
+
+  std::vector<PictureRun> runs;
+  std::vector<Pixel> kept;
+  std::vector<std::uint32_t> rowRuns;
+  runs.reserve(count.Runs);
+  kept.reserve(count.Kept);
+  rowRuns.reserve(height + 1);
+  Writer writer{runs, kept};
+  for (std::size_t y = 0; y < height; ++y) {
+    rowRuns.push_back(static_cast<std::uint32_t>(runs.size()));
+    CutRow(picture.Pixels.data() + y * width, width, writer);
+  }
+  rowRuns.push_back(static_cast<std::uint32_t>(runs.size()));
+  picture.Pixels.swap(kept);
+  picture.Runs.swap(runs);
+  picture.RowRuns.swap(rowRuns);
+}
+
+}  // namespace platform
