@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Checks the seams between the folders by their #include lines (the build checks the links):
-#  - SDL, X11 and fontconfig are included only in platform/sdl/ among the program's folders
+#  - SDL, X11, fontconfig and FreeType are included only in platform/sdl/ among the program's folders
 #    (app/, game/, ui/, platform/, runner/); tests/, bench/ and tools/ may use them to drive the
 #    real window, to make fixtures or to write Data/;
 #  - game/ and the game's tests (tests/game/) include only game/ and the platform's interface
@@ -49,8 +49,8 @@ forbid() {
 }
 
 program='^(app|game|ui|platform|runner)/'
-system='^(SDL[^/]*\.h|SDL2/|X11/|fontconfig/)'
-forbid "$program" '^platform/sdl/' "$system" "only platform/sdl/ talks to SDL, X11 and fontconfig"
+system='^(SDL[^/]*\.h|SDL2/|X11/|fontconfig/|ft2build\.h|freetype/)'
+forbid "$program" '^platform/sdl/' "$system" "only platform/sdl/ talks to SDL, X11, fontconfig and FreeType"
 
 forbid '^(game|tests/game)/' '' '^(ui|runner|app|tools|platform/(sdl|headless|core))/' \
   "the match reaches the screen through game::Host and uses only the platform's interface"

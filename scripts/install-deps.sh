@@ -12,7 +12,7 @@ if [[ "${1:-}" == "--fresh" ]]; then
 else
   packages=(
     g++ make cmake pkg-config dpkg-dev file
-    libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libfluidsynth-dev libfontconfig-dev
+    libsdl2-dev libsdl2-image-dev libfreetype-dev libfluidsynth-dev libfontconfig-dev
     libjpeg62-turbo-dev libpng-dev
     fonts-liberation2 timgm6mb-soundfont
     libcairo2-dev

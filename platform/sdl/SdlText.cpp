@@ -1,16 +1,32 @@
-// Fonts by face name through fontconfig, captions rendered with SDL_ttf. Windows sizes a font in
-// points at 96 pixels per inch and means the em height by it; FreeType at 72 dpi takes the same
-// number as pixels, so a font is opened at its pixel size.
+// Fonts by face name, captions rendered with FreeType. Windows sizes a font in points at 96 pixels
+// per inch and means the em height by it; FreeType at 72 dpi takes the same number as pixels, so a
+// font is opened at its pixel size.
+//
+// The Windows faces the game names have metric-compatible stand-ins in the Liberation fonts, which
+// are looked for by their file names in the usual font folders; fontconfig, loaded only when that
+// finds nothing, answers for any other face or system. The captions are laid out as SDL_ttf 2.20
+// laid them out (the same line height, the same box, the same pen positions), so a caption is the
+// size it always was.
 #include "platform/Text.h"
 
-#include <SDL_ttf.h>
-#include <fontconfig/fontconfig.h>
+#include <dirent.h>
+#include <dlfcn.h>
+#include <fontconfig/fontconfig.h>  // its types and constants only: the library is loaded when needed
+#include <ft2build.h>
+#include <sys/stat.h>
+#include FT_FREETYPE_H
+#include FT_ADVANCES_H
+#include FT_OUTLINE_H
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <map>
 #include <mutex>
+#include <set>
 #include <tuple>
+#include <unordered_map>
+#include <utility>
 
 #include "platform/Failure.h"
 
@@ -18,8 +34,148 @@ namespace platform {
 
 namespace {
 
+// --- Finding the font file -----------------------------------------------------------------------
+
+// The file-name stem of the Liberation family that stands in for a face, or "" for a face not in
+// the table.
+std::string LiberationFamilyFor(const std::string& face) {
+  static const std::pair<const char*, const char*> families[] = {
+      {"Times New Roman", "LiberationSerif"},
+      {"Liberation Serif", "LiberationSerif"},
+      {"Arial", "LiberationSans"},
+      {"Liberation Sans", "LiberationSans"},
+      {"MS Sans Serif", "LiberationSans"},
+      {"MS Shell Dlg", "LiberationSans"},
+      {"MS Shell Dlg 2", "LiberationSans"},
+      {"Courier New", "LiberationMono"},
+      {"Liberation Mono", "LiberationMono"},
+  };
+  for (const auto& [name, family] : families)
+    if (face == name) return family;
+  return {};
+}
+
+std::string LiberationFileFor(const std::string& family, bool bold, bool italic) {
+  const char* style = bold ? (italic ? "-BoldItalic.ttf" : "-Bold.ttf") : (italic ? "-Italic.ttf" : "-Regular.ttf");
+  return family + style;
+}
+
+// The font folders in the order they are searched: the user's own, then the system's.
+std::vector<std::string> FontFolders() {
+  std::vector<std::string> folders;
+  const char* home = std::getenv("HOME");
+  const char* dataHome = std::getenv("XDG_DATA_HOME");
+  if (dataHome != nullptr && *dataHome == '/') {
+    folders.push_back(std::string(dataHome) + "/fonts");
+  } else if (home != nullptr && *home == '/') {
+    folders.push_back(std::string(home) + "/.local/share/fonts");
+  }
+  const char* dataDirs = std::getenv("XDG_DATA_DIRS");
+  const std::string dirs = dataDirs != nullptr && *dataDirs != '\0' ? dataDirs : "/usr/local/share:/usr/share";
+  for (std::size_t start = 0; start <= dirs.size();) {
+    const std::size_t end = std::min(dirs.find(':', start), dirs.size());
+    if (end > start && dirs[start] == '/') folders.push_back(dirs.substr(start, end - start) + "/fonts");
+    start = end + 1;
+  }
+  if (home != nullptr && *home == '/') folders.push_back(std::string(home) + "/.fonts");
+  return folders;
+}
+
+// Font folders hold a family a folder, sometimes a foundry above it: four levels are plenty, and a
+// folder seen once (through a symbolic link, say) is not read again.
+constexpr int MaxFolderDepth = 4;
+
+void FindFiles(const std::string& folder, int depth, const std::set<std::string>& wanted,
+               std::set<std::pair<dev_t, ino_t>>& seen, std::map<std::string, std::string>& found) {
+  struct stat info {};
+  if (::stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return;
+  if (!seen.emplace(info.st_dev, info.st_ino).second) return;
+  DIR* dir = ::opendir(folder.c_str());
+  if (dir == nullptr) return;
+  // Wanted files, and what may be a folder (a folder or a link to one, or a file system that does
+  // not say): the other files are never looked at again.
+  std::vector<std::string> files, folders;
+  while (const dirent* entry = ::readdir(dir)) {
+    const std::string name = entry->d_name;
+    if (name == "." || name == "..") continue;
+    if (wanted.count(name) != 0) {
+      files.push_back(name);
+    } else if (depth < MaxFolderDepth &&
+               (entry->d_type == DT_DIR || entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN)) {
+      folders.push_back(name);
+    }
+  }
+  ::closedir(dir);
+  std::sort(files.begin(), files.end());  // the same file wins on every run
+  std::sort(folders.begin(), folders.end());
+  for (const std::string& name : files) {
+    const std::string path = folder + "/" + name;
+    if (found.count(name) == 0 && ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode)) found[name] = path;
+  }
+  for (const std::string& name : folders) FindFiles(folder + "/" + name, depth + 1, wanted, seen, found);
+}
+
+// Every Liberation file installed, by file name.
+std::map<std::string, std::string> FindLiberationFiles() {
+  std::set<std::string> wanted;
+  for (const char* family : {"LiberationSerif", "LiberationSans", "LiberationMono"})
+    for (int style = 0; style < 4; ++style) wanted.insert(LiberationFileFor(family, style & 1, style & 2));
+  std::set<std::pair<dev_t, ino_t>> seen;
+  std::map<std::string, std::string> found;
+  for (const std::string& folder : FontFolders()) FindFiles(folder, 0, wanted, seen, found);
+  return found;
+}
+
+// fontconfig, opened with dlopen: most runs never need it, and it costs a megabyte of libraries,
+// cache files and tables.
+#define TAMBLIX_FONTCONFIG_FUNCTIONS(X) \
+  X(FcInit)                             \
+  X(FcFini)                             \
+  X(FcNameParse)                        \
+  X(FcPatternAddInteger)                \
+  X(FcPatternAddString)                 \
+  X(FcConfigSubstitute)                 \
+  X(FcDefaultSubstitute)                \
+  X(FcFontMatch)                        \
+  X(FcPatternDestroy)                   \
+  X(FcPatternGetString)                 \
+  X(FcPatternGetInteger)
+
+struct Fontconfig {
+#define TAMBLIX_FONTCONFIG_POINTER(name) decltype(&::name) name = nullptr;
+  TAMBLIX_FONTCONFIG_FUNCTIONS(TAMBLIX_FONTCONFIG_POINTER)
+#undef TAMBLIX_FONTCONFIG_POINTER
+  void* Handle = nullptr;
+  bool Up = false;
+  std::string Why;  // why it cannot be used, when it cannot
+};
+
+constexpr const char* kFontconfigFile = "libfontconfig.so.1";
+
+void LoadFontconfig(Fontconfig& fc) {
+  fc.Handle = ::dlopen(kFontconfigFile, RTLD_NOW | RTLD_LOCAL);  // kept for the whole run
+  if (fc.Handle == nullptr) {
+    const char* error = ::dlerror();
+    fc.Why = error != nullptr ? error : std::string(kFontconfigFile) + " cannot be loaded";
+    return;
+  }
+#define TAMBLIX_FONTCONFIG_LOOKUP(name)                                     \
+  fc.name = reinterpret_cast<decltype(fc.name)>(::dlsym(fc.Handle, #name)); \
+  if (fc.name == nullptr) {                                                 \
+    fc.Why = std::string(kFontconfigFile) + " has no " #name;               \
+    return;                                                                 \
+  }
+  TAMBLIX_FONTCONFIG_FUNCTIONS(TAMBLIX_FONTCONFIG_LOOKUP)
+#undef TAMBLIX_FONTCONFIG_LOOKUP
+  if (!fc.FcInit()) {
+    fc.Why = "fontconfig could not be set up";
+    return;
+  }
+  fc.Up = true;
+}
+
 // Windows faces that have no metric-compatible alias in fontconfig's own tables.
-std::string FamiliesFor(const std::string& face) {
+std::string FontconfigFamiliesFor(const std::string& face) {
   if (face == "MS Sans Serif" || face == "MS Shell Dlg" || face == "MS Shell Dlg 2") {
     return "Liberation Sans,Arimo,Arial,sans-serif";
   }
@@ -32,19 +188,80 @@ struct FontFile {
   bool RealItalic = false;
 };
 
+// The file fontconfig matches for the font, or an empty path.
+FontFile AskFontconfig(Fontconfig& fc, const FontSpec& font) {
+  FontFile file;
+  const std::string families = FontconfigFamiliesFor(font.Face);
+  FcPattern* pattern = fc.FcNameParse(reinterpret_cast<const FcChar8*>(families.c_str()));
+  if (pattern == nullptr) return file;
+  fc.FcPatternAddInteger(pattern, FC_WEIGHT, font.Bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
+  fc.FcPatternAddInteger(pattern, FC_SLANT, font.Italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
+  fc.FcPatternAddString(pattern, FC_LANG, reinterpret_cast<const FcChar8*>("ru"));  // Cyrillic captions
+  fc.FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+  fc.FcDefaultSubstitute(pattern);
+  FcResult result = FcResultNoMatch;
+  FcPattern* match = fc.FcFontMatch(nullptr, pattern, &result);
+  fc.FcPatternDestroy(pattern);
+  FcChar8* path = nullptr;
+  if (match != nullptr && fc.FcPatternGetString(match, FC_FILE, 0, &path) == FcResultMatch && path != nullptr) {
+    file.Path = reinterpret_cast<const char*>(path);
+    int weight = FC_WEIGHT_REGULAR, slant = FC_SLANT_ROMAN;
+    fc.FcPatternGetInteger(match, FC_WEIGHT, 0, &weight);
+    fc.FcPatternGetInteger(match, FC_SLANT, 0, &slant);
+    file.RealBold = weight >= FC_WEIGHT_DEMIBOLD;
+    file.RealItalic = slant != FC_SLANT_ROMAN;
+  }
+  if (match != nullptr) fc.FcPatternDestroy(match);
+  return file;
+}
+
+// --- Rendering -----------------------------------------------------------------------------------
+
+// 26.6 fixed point to whole pixels.
+int Floor26(FT_Pos x) { return static_cast<int>((x & -64) / 64); }
+int Ceil26(FT_Pos x) { return Floor26(x + 63); }
+
+// The slant of a drawn italic: 12 degrees, 16.16 fixed point (the shear FreeType's own oblique uses).
+constexpr FT_Fixed ItalicShear = 0x0366A;
+
+// Light hinting: the vertical stems snap to the pixel grid, the shapes keep their widths.
+constexpr FT_Int32 LoadFlags = FT_LOAD_DEFAULT | FT_LOAD_TARGET_LIGHT;
+
+struct Glyph {
+  // The box the layout reserves for it, from its outline, in pixels.
+  int BoxLeft = 0, BoxTop = 0, BoxWidth = 0, BoxRows = 0;
+  FT_Pos Advance = 0;  // 26.6
+  // The coverage it is drawn with.
+  int Left = 0, Top = 0, Width = 0, Rows = 0;
+  std::vector<std::uint8_t> Coverage;
+};
+
+struct OpenFace {
+  FT_Face Face = nullptr;
+  bool DrawBold = false;    // the face is not bold: each row is smeared to the right
+  bool DrawItalic = false;  // the face is upright: the outline is sheared
+  int Ascent = 0;           // pixels
+  int Height = 0;           // the line height
+  int Overhang = 0;         // what a drawn bold adds to the right, pixels
+  std::unordered_map<FT_UInt, Glyph> Glyphs;
+};
+
 struct TextState {
   std::mutex Lock;
+  bool Searched = false;
+  std::map<std::string, std::string> Liberation;  // file name -> path
+  Fontconfig Fc;
+  bool FcTried = false;
   std::map<std::tuple<std::string, bool, bool>, FontFile> Files;
-  std::map<std::tuple<std::string, int, int>, TTF_Font*> Fonts;  // file, pixels, synthetic style
+  FT_Library Library = nullptr;
+  std::map<std::tuple<std::string, int, int>, OpenFace> Faces;  // file, pixels, drawn styles
   std::map<std::tuple<std::string, int, int, std::string>, std::shared_ptr<const TextBitmap>> Bitmaps;
-  bool TtfUp = false;
-  bool FcUp = false;
 
   ~TextState() {
     Bitmaps.clear();
-    for (auto& [key, font] : Fonts) TTF_CloseFont(font);
-    if (TtfUp) TTF_Quit();
-    if (FcUp) FcFini();  // the program ends: fontconfig's tables go too
+    for (auto& [key, face] : Faces) FT_Done_Face(face.Face);
+    if (Library != nullptr) FT_Done_FreeType(Library);
+    if (Fc.Up) Fc.FcFini();  // the program ends: fontconfig's tables go too
   }
 };
 
@@ -63,61 +280,275 @@ std::string FaceDescription(const FontSpec& font) {
   return text;
 }
 
+void SearchFolders(TextState& state) {
+  if (state.Searched) return;
+  state.Liberation = FindLiberationFiles();
+  state.Searched = true;
+}
+
 const FontFile& LookUpFile(TextState& state, const FontSpec& font) {
   const auto key = std::make_tuple(font.Face, font.Bold, font.Italic);
   if (auto it = state.Files.find(key); it != state.Files.end()) return it->second;
 
-  if (!state.FcUp) {
-    if (!FcInit()) Fail(FailureKind::DataFile, FaceDescription(font), "fontconfig could not be set up");
-    state.FcUp = true;
-  }
-  const std::string families = FamiliesFor(font.Face);
-  FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>(families.c_str()));
-  if (pattern == nullptr) Fail(FailureKind::DataFile, FaceDescription(font), "the face name cannot be parsed");
-  FcPatternAddInteger(pattern, FC_WEIGHT, font.Bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
-  FcPatternAddInteger(pattern, FC_SLANT, font.Italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
-  FcPatternAddString(pattern, FC_LANG, reinterpret_cast<const FcChar8*>("ru"));  // Cyrillic captions
-  FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
-  FcDefaultSubstitute(pattern);
-  FcResult result = FcResultNoMatch;
-  FcPattern* match = FcFontMatch(nullptr, pattern, &result);
-  FcPatternDestroy(pattern);
-
   FontFile file;
-  FcChar8* path = nullptr;
-  if (match != nullptr && FcPatternGetString(match, FC_FILE, 0, &path) == FcResultMatch && path != nullptr) {
-    file.Path = reinterpret_cast<const char*>(path);
-    int weight = FC_WEIGHT_REGULAR, slant = FC_SLANT_ROMAN;
-    FcPatternGetInteger(match, FC_WEIGHT, 0, &weight);
-    FcPatternGetInteger(match, FC_SLANT, 0, &slant);
-    file.RealBold = weight >= FC_WEIGHT_DEMIBOLD;
-    file.RealItalic = slant != FC_SLANT_ROMAN;
+  if (const std::string family = LiberationFamilyFor(font.Face); !family.empty()) {
+    SearchFolders(state);
+    if (auto it = state.Liberation.find(LiberationFileFor(family, font.Bold, font.Italic));
+        it != state.Liberation.end()) {
+      file = {it->second, font.Bold, font.Italic};
+    }
   }
-  if (match != nullptr) FcPatternDestroy(match);
+  if (file.Path.empty()) {
+    if (!state.FcTried) {
+      state.FcTried = true;
+      LoadFontconfig(state.Fc);
+    }
+    if (state.Fc.Up) file = AskFontconfig(state.Fc, font);
+  }
   if (file.Path.empty()) Fail(FailureKind::DataFile, FaceDescription(font), "no installed font matches it");
   return state.Files.emplace(key, std::move(file)).first->second;
 }
 
-TTF_Font* OpenFont(TextState& state, const FontSpec& font, const FontFile& file, int pixels) {
-  // Where the installed family has no real bold or italic face, SDL_ttf draws it.
-  int style = TTF_STYLE_NORMAL;
-  if (font.Bold && !file.RealBold) style |= TTF_STYLE_BOLD;
-  if (font.Italic && !file.RealItalic) style |= TTF_STYLE_ITALIC;
-  const auto key = std::make_tuple(file.Path, pixels, style);
-  if (auto it = state.Fonts.find(key); it != state.Fonts.end()) return it->second;
+void StartFreeType(TextState& state, const FontSpec& font) {
+  if (state.Library != nullptr) return;
+  if (const FT_Error error = FT_Init_FreeType(&state.Library); error != 0) {
+    state.Library = nullptr;
+    Fail(FailureKind::DataFile, FaceDescription(font),
+         "FreeType cannot be set up (error " + std::to_string(error) + ")");
+  }
+}
 
-  if (!state.TtfUp) {
-    if (TTF_Init() != 0) Fail(FailureKind::DataFile, FaceDescription(font), std::string("SDL_ttf: ") + TTF_GetError());
-    state.TtfUp = true;
+// The Unicode character map, the full one before the Basic Multilingual Plane's.
+void ChooseCharacterMap(FT_Face face) {
+  FT_CharMap chosen = nullptr;
+  for (int i = 0; i < face->num_charmaps && chosen == nullptr; ++i) {
+    const FT_CharMap map = face->charmaps[i];
+    if (map->platform_id == 3 && map->encoding_id == 10) chosen = map;
   }
-  TTF_Font* opened = TTF_OpenFontDPI(file.Path.c_str(), pixels, 72, 72);
-  if (opened == nullptr) {
-    Fail(FailureKind::DataFile, FaceDescription(font), "cannot open " + file.Path + ": " + TTF_GetError());
+  for (int i = 0; i < face->num_charmaps && chosen == nullptr; ++i) {
+    const FT_CharMap map = face->charmaps[i];
+    if ((map->platform_id == 3 && (map->encoding_id == 1 || map->encoding_id == 0)) ||
+        (map->platform_id == 2 && map->encoding_id == 1) || map->platform_id == 0) {
+      chosen = map;
+    }
   }
-  TTF_SetFontStyle(opened, style);
-  TTF_SetFontHinting(opened, TTF_HINTING_LIGHT);
-  state.Fonts.emplace(key, opened);
-  return opened;
+  if (chosen != nullptr) FT_Set_Charmap(face, chosen);  // else the face's own choice stands
+}
+
+OpenFace& OpenFont(TextState& state, const FontSpec& font, const FontFile& file, int pixels) {
+  // Where the installed family has no real bold or italic face, the renderer draws it.
+  const int drawn = (font.Bold && !file.RealBold ? 1 : 0) | (font.Italic && !file.RealItalic ? 2 : 0);
+  const auto key = std::make_tuple(file.Path, pixels, drawn);
+  if (auto it = state.Faces.find(key); it != state.Faces.end()) return it->second;
+
+  StartFreeType(state, font);
+  FT_Face face = nullptr;
+  if (const FT_Error error = FT_New_Face(state.Library, file.Path.c_str(), 0, &face); error != 0) {
+    Fail(FailureKind::DataFile, FaceDescription(font),
+         "cannot open " + file.Path + ": not a font FreeType reads (error " + std::to_string(error) + ")");
+  }
+  ChooseCharacterMap(face);
+  FT_Error error = 0;
+  if (FT_IS_SCALABLE(face)) {
+    error = FT_Set_Char_Size(face, 0, static_cast<FT_F26Dot6>(pixels) * 64, 72, 72);
+  } else if (face->num_fixed_sizes > 0) {
+    int nearest = 0;  // a bitmap font: the size nearest the one asked for
+    for (int i = 1; i < face->num_fixed_sizes; ++i) {
+      if (std::abs(face->available_sizes[i].height - pixels) < std::abs(face->available_sizes[nearest].height - pixels))
+        nearest = i;
+    }
+    error = FT_Select_Size(face, nearest);
+  } else {
+    error = FT_Err_Invalid_Pixel_Size;
+  }
+  if (error != 0) {
+    FT_Done_Face(face);
+    Fail(
+        FailureKind::DataFile, FaceDescription(font),
+        "cannot open " + file.Path + " at " + std::to_string(pixels) + " pixels (error " + std::to_string(error) + ")");
+  }
+
+  OpenFace opened;
+  opened.Face = face;
+  opened.DrawBold = (drawn & 1) != 0 && (face->style_flags & FT_STYLE_FLAG_BOLD) == 0;
+  opened.DrawItalic = (drawn & 2) != 0 && (face->style_flags & FT_STYLE_FLAG_ITALIC) == 0;
+  const FT_Size_Metrics& metrics = face->size->metrics;
+  if (FT_IS_SCALABLE(face)) {
+    opened.Ascent = Ceil26(FT_MulFix(face->ascender, metrics.y_scale));
+    opened.Height = Ceil26(FT_MulFix(face->ascender - face->descender, metrics.y_scale));
+  } else {
+    opened.Ascent = Ceil26(metrics.ascender);
+    opened.Height = Ceil26(metrics.height);
+  }
+  opened.Overhang = metrics.y_ppem / 10;
+  return state.Faces.emplace(key, std::move(opened)).first->second;
+}
+
+// Bitmap rows of any of FreeType's grey or mono formats as coverage 0..255.
+void CopyCoverage(const FT_Bitmap& bitmap, Glyph& glyph) {
+  for (int y = 0; y < glyph.Rows; ++y) {
+    const unsigned char* row = bitmap.buffer + static_cast<std::ptrdiff_t>(y) * bitmap.pitch;
+    std::uint8_t* out = glyph.Coverage.data() + static_cast<std::size_t>(y) * glyph.Width;
+    for (unsigned x = 0; x < bitmap.width; ++x) {
+      switch (bitmap.pixel_mode) {
+        case FT_PIXEL_MODE_MONO: out[x] = (row[x / 8] & (0x80 >> (x % 8))) != 0 ? 255 : 0; break;
+        case FT_PIXEL_MODE_GRAY2: {
+          const int level = (row[x / 4] >> (6 - 2 * (x % 4))) & 3;
+          out[x] = static_cast<std::uint8_t>(level * 85);
+          break;
+        }
+        case FT_PIXEL_MODE_GRAY4: {
+          const int level = (row[x / 2] >> (4 - 4 * (x % 2))) & 15;
+          out[x] = static_cast<std::uint8_t>(level * 17);
+          break;
+        }
+        case FT_PIXEL_MODE_GRAY:
+          out[x] = bitmap.num_grays == 256 || bitmap.num_grays < 2
+                       ? row[x]
+                       : static_cast<std::uint8_t>(std::min(255, row[x] * 255 / (bitmap.num_grays - 1)));
+          break;
+        default: out[x] = 0;  // a colour bitmap has no coverage of its own
+      }
+    }
+  }
+}
+
+const Glyph* LoadGlyph(OpenFace& font, FT_UInt index) {
+  if (auto it = font.Glyphs.find(index); it != font.Glyphs.end()) return &it->second;
+  if (FT_Load_Glyph(font.Face, index, LoadFlags) != 0) return nullptr;
+  FT_GlyphSlot slot = font.Face->glyph;
+
+  Glyph glyph;
+  // The box: FreeType presets the bitmap's place and size when it loads an outline.
+  glyph.BoxLeft = slot->bitmap_left;
+  glyph.BoxTop = slot->bitmap_top;
+  glyph.BoxWidth = static_cast<int>(slot->bitmap.width);
+  glyph.BoxRows = static_cast<int>(slot->bitmap.rows);
+  if (glyph.BoxLeft == 0 && glyph.BoxTop == 0 && glyph.BoxWidth == 0 && glyph.BoxRows == 0) {
+    const FT_Glyph_Metrics& m = slot->metrics;
+    glyph.BoxLeft = Floor26(m.horiBearingX);
+    glyph.BoxWidth = Ceil26(m.horiBearingX + m.width) - glyph.BoxLeft;
+    glyph.BoxTop = Floor26(m.horiBearingY);
+    glyph.BoxRows = Ceil26(m.height);
+  }
+  // The advance as the shaper took it: the outline's own width scaled, unhinted (light hinting
+  // leaves widths alone), rounded to 1/64 pixel.
+  FT_Fixed advance = 0;
+  if (FT_Get_Advance(font.Face, index, LoadFlags, &advance) == 0) glyph.Advance = (advance + (1 << 9)) >> 10;
+  if (font.DrawBold) glyph.BoxWidth += font.Overhang;
+  if (font.DrawItalic && slot->format == FT_GLYPH_FORMAT_OUTLINE) {
+    glyph.BoxWidth += static_cast<int>((ItalicShear * font.Height) >> 16);
+    FT_Matrix shear{1 << 16, ItalicShear, 0, 1 << 16};
+    FT_Outline_Transform(&slot->outline, &shear);
+  }
+
+  if (FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL) != 0) return nullptr;
+  const FT_Bitmap& bitmap = slot->bitmap;
+  glyph.Left = slot->bitmap_left;
+  glyph.Top = slot->bitmap_top;
+  glyph.Width = static_cast<int>(bitmap.width);
+  glyph.Rows = glyph.Width == 0 ? 0 : static_cast<int>(bitmap.rows);
+  if (font.DrawBold && glyph.Width > 0) glyph.Width += font.Overhang;
+  glyph.Coverage.assign(static_cast<std::size_t>(glyph.Width) * glyph.Rows, 0);
+  CopyCoverage(bitmap, glyph);
+  if (font.DrawBold) {
+    // Each pixel gains its left neighbour's coverage, once for each pixel of overhang.
+    for (int y = 0; y < glyph.Rows; ++y) {
+      std::uint8_t* row = glyph.Coverage.data() + static_cast<std::size_t>(y) * glyph.Width;
+      for (int pass = 0; pass < font.Overhang; ++pass)
+        for (int x = glyph.Width - 1; x > 0; --x)
+          row[x] = static_cast<std::uint8_t>(std::min(255, row[x] + row[x - 1]));
+    }
+  }
+  return &font.Glyphs.emplace(index, std::move(glyph)).first->second;
+}
+
+// The next character of UTF-8 text; a byte that does not start a well-formed sequence is read as
+// U+FFFD on its own, so bad text shows replacement marks and never reads past its end.
+char32_t NextCharacter(const std::string& text, std::size_t& at) {
+  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+  const unsigned char lead = byte(at);
+  if (lead < 0x80) {
+    ++at;
+    return lead;
+  }
+  int length = 0;
+  char32_t c = 0, least = 0;
+  if ((lead & 0xE0) == 0xC0) {
+    length = 2, c = lead & 0x1F, least = 0x80;
+  } else if ((lead & 0xF0) == 0xE0) {
+    length = 3, c = lead & 0x0F, least = 0x800;
+  } else if ((lead & 0xF8) == 0xF0) {
+    length = 4, c = lead & 0x07, least = 0x10000;
+  }
+  if (length == 0 || at + length > text.size()) {
+    ++at;
+    return 0xFFFD;
+  }
+  for (int i = 1; i < length; ++i) {
+    const unsigned char next = byte(at + i);
+    if ((next & 0xC0) != 0x80) {
+      ++at;
+      return 0xFFFD;
+    }
+    c = (c << 6) | (next & 0x3F);
+  }
+  if (c < least || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) {
+    ++at;
+    return 0xFFFD;
+  }
+  at += length;
+  return c;
+}
+
+struct Placed {
+  const Glyph* G;
+  FT_Pos X;  // the pen, 26.6
+};
+
+void Render(OpenFace& font, const std::string& utf8, TextBitmap& bitmap) {
+  // The pen runs along the baseline, one ascent below the top; the box starts as the line and
+  // grows to hold a glyph that reaches past it.
+  std::vector<Placed> placed;
+  const bool kerning = FT_HAS_KERNING(font.Face);
+  FT_Pos pen = 0;
+  FT_UInt previous = 0;
+  int minX = 0, maxX = 0, minY = 0, maxY = font.Height;
+  for (std::size_t at = 0; at < utf8.size();) {
+    const FT_UInt index = FT_Get_Char_Index(font.Face, NextCharacter(utf8, at));
+    const Glyph* glyph = LoadGlyph(font, index);
+    if (glyph == nullptr) continue;  // a glyph FreeType cannot load takes no room
+    if (kerning && previous != 0 && index != 0) {
+      FT_Vector delta{0, 0};
+      if (FT_Get_Kerning(font.Face, previous, index, FT_KERNING_UNFITTED, &delta) == 0) pen += delta.x;
+    }
+    previous = index;
+    placed.push_back({glyph, pen});
+    const int left = Floor26(pen) + glyph->BoxLeft;
+    const int top = font.Ascent - glyph->BoxTop;
+    minX = std::min(minX, left);
+    maxX = std::max(maxX, left + glyph->BoxWidth);
+    minY = std::min(minY, top);
+    maxY = std::max(maxY, top + glyph->BoxRows);
+    pen += glyph->Advance;
+  }
+  maxX = std::max(maxX, Floor26(pen));  // a caption of spaces is as wide as they are
+  bitmap.Height = maxY - minY;
+  if (maxX - minX <= 0) return;  // nothing to show: as wide as an empty caption
+  bitmap.Width = maxX - minX;
+  bitmap.Coverage.assign(static_cast<std::size_t>(bitmap.Width) * bitmap.Height, 0);
+
+  // Where glyphs overlap, their coverage adds (bitwise, as SDL_ttf's blended text did).
+  for (const Placed& p : placed) {
+    const Glyph& g = *p.G;
+    const int x0 = -minX + Floor26(p.X) + g.Left;
+    const int y0 = -minY + font.Ascent - g.Top;
+    for (int y = std::max(0, -y0); y < g.Rows && y0 + y < bitmap.Height; ++y) {
+      const std::uint8_t* from = g.Coverage.data() + static_cast<std::size_t>(y) * g.Width;
+      std::uint8_t* to = bitmap.Coverage.data() + static_cast<std::size_t>(y0 + y) * bitmap.Width;
+      for (int x = std::max(0, -x0); x < g.Width && x0 + x < bitmap.Width; ++x) to[x0 + x] |= from[x];
+    }
+  }
 }
 
 }  // namespace
@@ -125,8 +556,8 @@ TTF_Font* OpenFont(TextState& state, const FontSpec& font, const FontFile& file,
 void PrepareText() {
   TextState& state = State();
   std::lock_guard<std::mutex> guard(state.Lock);
-  if (!state.FcUp && FcInit()) state.FcUp = true;
-  if (!state.TtfUp && TTF_Init() == 0) state.TtfUp = true;
+  SearchFolders(state);
+  if (state.Library == nullptr && FT_Init_FreeType(&state.Library) != 0) state.Library = nullptr;
 }
 
 int PixelsForPoints(double points) {
@@ -149,36 +580,10 @@ std::shared_ptr<const TextBitmap> RenderText(const FontSpec& font, const std::st
   const auto key = std::make_tuple(file.Path, pixels, (font.Bold ? 1 : 0) | (font.Italic ? 2 : 0), utf8);
   if (auto it = state.Bitmaps.find(key); it != state.Bitmaps.end()) return it->second;
 
-  TTF_Font* ttf = OpenFont(state, font, file, pixels);
+  OpenFace& face = OpenFont(state, font, file, pixels);
   auto bitmap = std::make_shared<TextBitmap>();
-  bitmap->Height = TTF_FontHeight(ttf);
-  if (!utf8.empty()) {
-    SDL_Surface* surface = TTF_RenderUTF8_Blended(ttf, utf8.c_str(), SDL_Color{255, 255, 255, 255});
-    if (surface == nullptr) {
-      Fail(FailureKind::DataFile, FaceDescription(font), "cannot render \"" + utf8 + "\": " + TTF_GetError());
-    }
-    // Blended output is 32-bit ARGB: the alpha of each pixel is the glyphs' coverage.
-    SDL_Surface* argb = surface->format->format == SDL_PIXELFORMAT_ARGB8888
-                            ? surface
-                            : SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_ARGB8888, 0);
-    if (argb == nullptr) {
-      SDL_FreeSurface(surface);
-      Fail(FailureKind::DataFile, FaceDescription(font),
-           std::string("cannot convert rendered text: ") + SDL_GetError());
-    }
-    bitmap->Width = argb->w;
-    bitmap->Height = argb->h;
-    bitmap->Coverage.resize(static_cast<std::size_t>(argb->w) * argb->h);
-    for (int y = 0; y < argb->h; ++y) {
-      const auto* row = reinterpret_cast<const std::uint32_t*>(static_cast<const std::uint8_t*>(argb->pixels) +
-                                                               static_cast<std::size_t>(y) * argb->pitch);
-      for (int x = 0; x < argb->w; ++x) {
-        bitmap->Coverage[static_cast<std::size_t>(y) * argb->w + x] = static_cast<std::uint8_t>(row[x] >> 24);
-      }
-    }
-    if (argb != surface) SDL_FreeSurface(argb);
-    SDL_FreeSurface(surface);
-  }
+  bitmap->Height = face.Height;
+  if (!utf8.empty()) Render(face, utf8, *bitmap);
 
   if (state.Bitmaps.size() >= MaxBitmaps) state.Bitmaps.clear();
   state.Bitmaps.emplace(key, bitmap);
