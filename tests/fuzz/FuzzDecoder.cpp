@@ -20,6 +20,7 @@
 #include "platform/Failure.h"
 #include "platform/Picture.h"
 #include "platform/core/PictureDecoders.h"
+#include "tests/fuzz/PictureForm.h"
 
 namespace {
 
@@ -86,10 +87,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       picture.Height > platform::MaxPictureHeight) {
     Finding("a picture of a size the game cannot show");
   }
-  if (picture.Pixels.size() != static_cast<std::size_t>(picture.Width) * picture.Height) Finding("pixel count differs");
-  for (platform::Pixel p : picture.Pixels) {
-    if ((p & 0xFF000000u) != 0) Finding("a pixel with its top byte set");
-  }
+  if (const char* fault = PictureFormFault(picture)) Finding(fault);
   if (ComparedExactly(bytes)) CompareWithSdlImage(bytes, picture);
   return 0;
 }

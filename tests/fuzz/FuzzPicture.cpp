@@ -11,6 +11,7 @@
 
 #include "platform/Failure.h"
 #include "platform/Picture.h"
+#include "tests/fuzz/PictureForm.h"
 
 namespace {
 
@@ -53,33 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         picture->Height > platform::MaxPictureHeight) {
       Finding("a picture of an impossible size");
     }
-    const std::size_t count = static_cast<std::size_t>(picture->Width) * picture->Height;
-    if (picture->KeptAsRuns()) {
-      // Each row's runs cover it exactly, and the pixels of the runs that are not solid are held.
-      if (picture->RowRuns.size() != static_cast<std::size_t>(picture->Height) + 1 || picture->RowRuns[0] != 0 ||
-          picture->RowRuns.back() != picture->Runs.size()) {
-        Finding("rows of runs that do not match the runs");
-      }
-      std::size_t kept = 0;
-      for (int y = 0; y < picture->Height; ++y) {
-        if (picture->RowRuns[y] > picture->RowRuns[y + 1]) Finding("rows of runs out of order");
-        std::size_t width = 0;
-        for (std::uint32_t i = picture->RowRuns[y]; i < picture->RowRuns[y + 1]; ++i) {
-          const platform::PictureRun& run = picture->Runs[i];
-          if (run.Length == 0) Finding("an empty run");
-          if (!run.Solid && run.Value != kept) Finding("a run's pixels out of place");
-          if (!run.Solid) kept += run.Length;
-          width += run.Length;
-        }
-        if (width != static_cast<std::size_t>(picture->Width)) Finding("runs that do not cover their row");
-      }
-      if (kept != picture->Pixels.size()) Finding("pixels held that no run takes");
-    } else if (picture->Pixels.size() != count) {
-      Finding("pixel count differs from the size");
-    }
-    for (platform::Pixel p : platform::AllPixels(*picture)) {
-      if ((p & 0xFF000000u) != 0) Finding("a pixel with its top byte set");
-    }
+    if (const char* fault = PictureFormFault(*picture)) Finding(fault);
     if (picture->Path != path) Finding("the picture forgot its path");
   } catch (const platform::Failure& failure) {
     if (failure.Kind() != platform::FailureKind::DataFile) Finding("a failure other than DataFile");
