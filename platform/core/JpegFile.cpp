@@ -13,6 +13,7 @@
 
 #include "platform/Failure.h"
 #include "platform/core/PictureDecoders.h"
+#include "platform/core/PictureRows.h"
 
 namespace platform {
 
@@ -58,6 +59,7 @@ struct Decompressor {
   ErrorManager Errors{};
   jpeg_progress_mgr Progress{};
   std::vector<JSAMPLE> Row;
+  PictureRows Rows;  // the pixels, kept as runs where they save room
   ~Decompressor() { jpeg_destroy_decompress(&Info); }
 };
 
@@ -72,7 +74,8 @@ void DecodeJpeg(const std::string& path, const std::vector<std::uint8_t>& bytes,
   d.Errors.Base.emit_message = OnMessage;
   d.Errors.Message[0] = '\0';
   // Everything that must survive a failure is made before setjmp; nothing between setjmp and the
-  // end of decoding owns memory of its own except the row buffer sized ahead of it.
+  // end of decoding owns memory of its own except the row buffer and the rows of pixels, both
+  // members of `d`.
   if (setjmp(d.Errors.Jump) != 0) {
     std::string message = d.Errors.Message;
     const std::string said = "Corrupt JPEG data: ";  // what libjpeg starts its warnings with
@@ -95,16 +98,13 @@ void DecodeJpeg(const std::string& path, const std::vector<std::uint8_t>& bytes,
   jpeg_start_decompress(&d.Info);
   const auto width = static_cast<std::size_t>(d.Info.output_width);
   d.Row.resize(width * static_cast<std::size_t>(d.Info.output_components));
-  out.Pixels.resize(width * d.Info.output_height);
-  out.Width = static_cast<int>(d.Info.output_width);
-  out.Height = static_cast<int>(d.Info.output_height);
+  d.Rows.Begin(out, static_cast<int>(d.Info.output_width), static_cast<int>(d.Info.output_height));
   // Adobe's CMYK files store each ink inverted (255 = none); libjpeg passes them on as stored.
   const bool inverted = d.Info.saw_Adobe_marker;
   while (d.Info.output_scanline < d.Info.output_height) {
     JSAMPROW row = d.Row.data();
-    const std::size_t y = d.Info.output_scanline;
     if (jpeg_read_scanlines(&d.Info, &row, 1) != 1) break;
-    Pixel* o = out.Pixels.data() + y * width;
+    Pixel* o = d.Rows.Next();
     const JSAMPLE* in = d.Row.data();
     for (std::size_t x = 0; x < width; ++x) {
       if (cmyk) {
@@ -117,6 +117,7 @@ void DecodeJpeg(const std::string& path, const std::vector<std::uint8_t>& bytes,
     }
   }
   jpeg_finish_decompress(&d.Info);
+  d.Rows.Finish();
 }
 
 }  // namespace platform

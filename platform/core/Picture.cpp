@@ -1,4 +1,6 @@
 // The two forms of a picture's pixels (platform/Picture.h): whole, or rows of runs.
+#include "platform/core/PictureRows.h"
+
 #include <algorithm>
 #include <cstring>
 #include <limits>
@@ -35,6 +37,14 @@ void CutRow(const Pixel* row, std::size_t width, Sink& sink) {
     x = end;
   }
   flush(width);
+}
+
+// The room a picture takes as runs, and whether that is markedly less than whole.
+std::size_t RunsBytes(std::size_t runs, std::size_t kept, std::size_t height) {
+  return runs * sizeof(PictureRun) + kept * sizeof(Pixel) + (height + 1) * sizeof(std::uint32_t);
+}
+bool RunsSaveRoom(std::size_t bytes, std::size_t width, std::size_t height) {
+  return bytes <= width * height * sizeof(Pixel) / 4 * 3;
 }
 
 struct Counter {
@@ -106,10 +116,7 @@ void KeepAsRuns(Picture& picture) {
   // Measured first, so that each list is allocated once at its exact size.
   Counter count;
   for (std::size_t y = 0; y < height; ++y) CutRow(picture.Pixels.data() + y * width, width, count);
-  const std::size_t whole = width * height * sizeof(Pixel);
-  const std::size_t asRuns =
-      count.Runs * sizeof(PictureRun) + count.Kept * sizeof(Pixel) + (height + 1) * sizeof(std::uint32_t);
-  if (asRuns > whole / 4 * 3 || count.Runs >= std::numeric_limits<std::uint32_t>::max()) return;
+  if (!RunsSaveRoom(RunsBytes(count.Runs, count.Kept, height), width, height)) return;
 
   std::vector<PictureRun> runs;
   std::vector<Pixel> kept;
@@ -126,6 +133,71 @@ void KeepAsRuns(Picture& picture) {
   picture.Pixels.swap(kept);
   picture.Runs.swap(runs);
   picture.RowRuns.swap(rowRuns);
+}
+
+void PictureRows::Begin(Picture& out, int width, int height) {
+  out_ = &out;
+  out.Width = width;
+  out.Height = height;
+  width_ = static_cast<std::size_t>(width);
+  height_ = static_cast<std::size_t>(height);
+  row_.resize(width_);
+  rowRuns_.reserve(height_ + 1);
+}
+
+Pixel* PictureRows::Next() {
+  if (handedOut_) Take();
+  if (rows_ >= height_) return row_.data();  // more rows than the picture has: dropped
+  handedOut_ = true;
+  return whole_ ? out_->Pixels.data() + rows_ * width_ : row_.data();
+}
+
+void PictureRows::Take() {
+  handedOut_ = false;
+  ++rows_;
+  if (whole_) return;
+  rowRuns_.push_back(static_cast<std::uint32_t>(runs_.size()));
+  Writer writer{runs_, kept_};
+  CutRow(row_.data(), width_, writer);
+  // Whole from here as soon as runs take more room than the rows so far did whole (a photograph
+  // does from its first rows), or than runs may take for the whole picture.
+  const std::size_t bytes = RunsBytes(runs_.size(), kept_.size(), height_);
+  if (bytes > rows_ * width_ * sizeof(Pixel) + RunsBytes(0, 0, height_) || !RunsSaveRoom(bytes, width_, height_)) {
+    BecomeWhole();
+  }
+}
+
+void PictureRows::BecomeWhole() {
+  Picture sofar;
+  sofar.Width = static_cast<int>(width_);
+  sofar.Height = static_cast<int>(rows_);
+  sofar.Runs.swap(runs_);
+  sofar.Pixels.swap(kept_);
+  sofar.RowRuns.swap(rowRuns_);
+  sofar.RowRuns.push_back(static_cast<std::uint32_t>(sofar.Runs.size()));
+  out_->Pixels.assign(width_ * height_, 0);
+  for (std::size_t y = 0; y < rows_; ++y)
+    sofar.ReadRow(static_cast<int>(y), 0, sofar.Width, out_->Pixels.data() + y * width_);
+  whole_ = true;
+}
+
+void PictureRows::Finish() {
+  if (handedOut_) Take();
+  if (!whole_) {
+    std::fill(row_.begin(), row_.end(), 0);
+    while (rows_ < height_) {
+      handedOut_ = true;
+      Take();
+      if (whole_) break;  // the black rows left are the whole pixels' own
+    }
+  }
+  if (whole_) return;
+  rowRuns_.push_back(static_cast<std::uint32_t>(runs_.size()));
+  runs_.shrink_to_fit();
+  kept_.shrink_to_fit();
+  out_->Runs.swap(runs_);
+  out_->Pixels.swap(kept_);
+  out_->RowRuns.swap(rowRuns_);
 }
 
 }  // namespace platform

@@ -19,7 +19,8 @@ void CheckPictureSize(const std::string& path, std::int64_t width, std::int64_t 
 void DecodeBmp(const std::string& path, const std::vector<std::uint8_t>& bytes, Picture& out);
 
 // A JPEG (baseline or progressive; greyscale, YCbCr, RGB, CMYK or YCCK) through libjpeg, any of
-// its warnings a failure.
+// its warnings a failure. Fills width, height and pixels of `out`, kept as runs where they save
+// room (platform/core/PictureRows.h).
 void DecodeJpeg(const std::string& path, const std::vector<std::uint8_t>& bytes, Picture& out);
 
 }  // namespace platform

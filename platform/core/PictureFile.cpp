@@ -1,6 +1,6 @@
 // Picture files: the bytes read once by ReadDataFile, the format told by its first bytes, then
 // decoded by the format's own checked decoder into 0x00RRGGBB pixels, kept as runs where
-// that saves room (platform/Picture.h).
+// that saves room (platform/Picture.h): a bitmap once decoded, a JPEG row by row as it decodes.
 #include <memory>
 
 #include "platform/Failure.h"
@@ -35,12 +35,12 @@ PictureRef LoadPictureFile(const std::string& asked) {
   auto picture = std::make_shared<Picture>();
   if (b.size() >= 2 && b[0] == 'B' && b[1] == 'M') {
     DecodeBmp(file.Path, b, *picture);
+    KeepAsRuns(*picture);
   } else if (b.size() >= 2 && b[0] == 0xFF && b[1] == 0xD8) {
     DecodeJpeg(file.Path, b, *picture);
   } else {
     Fail(FailureKind::DataFile, file.Path, NotAPicture(file.Path));
   }
-  KeepAsRuns(*picture);
   picture->Path = asked;
   return picture;
 }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/DrawingLayer.h"
+#include "platform/core/PictureRows.h"
 
 using platform::BlitOnto;
 using platform::Canvas;
@@ -119,6 +120,9 @@ const RunsCase kRunsCases[] = {
        return InDisc(x, y) ? (x < 20 ? 0x808080u : 0x000000u) : (y == 3 ? 0x0F0F0Fu : 0xFFFFFFu);
      }},
     {.Name = "NoRepeats", .Colour = Scattered, .WantRuns = false},
+    {.Name = "ScatteredBelowAFewRows",
+     .Colour = [](int x, int y) { return y < 5 ? 0xFFFFFFu : Scattered(x, y); },
+     .WantRuns = false},
     {.Name = "LongerThanARun",
      .Width = 66000,
      .Height = 2,
@@ -167,6 +171,28 @@ TEST(PictureRuns, BlitAsTheWholePictureDoes) {
         BlitOnto(got, *runs, pos[0], pos[1], op, clip);
         ASSERT_EQ(got.Pixels, want.Pixels)
             << std::hex << static_cast<std::uint32_t>(op) << std::dec << " clipped at " << pos[0] << "," << pos[1];
+      }
+    }
+  }
+}
+
+// A decoder's rows, one at a time from the top, come out as the whole picture would be kept;
+// rows never given are black.
+TEST(PictureRuns, RowsAtATimeAsTheWholePicture) {
+  for (const RunsCase& c : kRunsCases) {
+    SCOPED_TRACE(c.Name);
+    const PictureRef whole = PictureOf(c);
+    for (const int given : {c.Height, c.Height / 2}) {
+      Picture streamed;
+      platform::PictureRows rows;
+      rows.Begin(streamed, c.Width, c.Height);
+      for (int y = 0; y < given; ++y) whole->ReadRow(y, 0, c.Width, rows.Next());
+      rows.Finish();
+      std::vector<Pixel> want = whole->Pixels;
+      std::fill(want.begin() + static_cast<std::ptrdiff_t>(given) * c.Width, want.end(), 0);
+      ASSERT_EQ(platform::AllPixels(streamed), want) << given << " rows";
+      if (given == c.Height) {
+        EXPECT_EQ(streamed.KeptAsRuns(), c.WantRuns);
       }
     }
   }
