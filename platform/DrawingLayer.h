@@ -5,7 +5,9 @@
 // that never looks at the pixels does no pixel work at all; clearing drops what was recorded.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "platform/Picture.h"
@@ -19,10 +21,60 @@ enum class RasterOp : std::uint32_t {
   SrcPaint = 0x00EE0086,  // result = layer OR source
 };
 
+// A canvas's pixels, row by row from the top: in memory of the canvas's own, or in memory lent to
+// it (a window's surface, which then shows the canvas with nothing copied); the lender keeps that
+// memory for as long as the canvas uses it. A copy of the pixels is always in memory of its own.
+class CanvasPixels {
+ public:
+  using value_type = Pixel;
+  using iterator = Pixel*;
+  using const_iterator = const Pixel*;
+
+  CanvasPixels() = default;
+  CanvasPixels(std::size_t count, Pixel fill) : own_(count, fill) {}
+  CanvasPixels(const CanvasPixels& other) : own_(other.begin(), other.end()) {}
+  CanvasPixels(CanvasPixels&& other) noexcept
+      : own_(std::move(other.own_)), lent_(std::exchange(other.lent_, nullptr)), lentSize_(other.lentSize_) {}
+  CanvasPixels& operator=(const CanvasPixels& other);
+  CanvasPixels& operator=(CanvasPixels&& other) noexcept;
+
+  Pixel* data() { return lent_ != nullptr ? lent_ : own_.data(); }
+  const Pixel* data() const { return lent_ != nullptr ? lent_ : own_.data(); }
+  std::size_t size() const { return lent_ != nullptr ? lentSize_ : own_.size(); }
+  bool empty() const { return size() == 0; }
+  Pixel* begin() { return data(); }
+  Pixel* end() { return data() + size(); }
+  const Pixel* begin() const { return data(); }
+  const Pixel* end() const { return data() + size(); }
+  Pixel& operator[](std::size_t i) { return data()[i]; }
+  Pixel operator[](std::size_t i) const { return data()[i]; }
+  friend bool operator==(const CanvasPixels& a, const CanvasPixels& b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end());
+  }
+  // As a picture's pixels (a canvas holding a background, say).
+  CanvasPixels& operator=(const std::vector<Pixel>& pixels);
+  friend bool operator==(const CanvasPixels& a, const std::vector<Pixel>& b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end());
+  }
+
+  // `count` pixels in memory of its own, those it had kept (lent ones copied), new ones 0.
+  void resize(std::size_t count);
+  // From now on the pixels are these `count` lent ones, as they are; memory of its own is freed.
+  void Lend(Pixel* pixels, std::size_t count);
+  bool Lent() const { return lent_ != nullptr; }
+  // No pixels, and no memory held or lent.
+  void Release();
+
+ private:
+  std::vector<Pixel> own_;
+  Pixel* lent_ = nullptr;
+  std::size_t lentSize_ = 0;
+};
+
 struct Canvas {
   int Width = 0;
   int Height = 0;
-  std::vector<Pixel> Pixels;
+  CanvasPixels Pixels;
 
   Canvas() = default;
   Canvas(int width, int height, Pixel fill = 0);
@@ -92,6 +144,20 @@ class DrawingLayer {
   // or a copy of it).
   void Unpaint(Canvas& target, const Rect& area) const;
 
+  // The canvas is made when the layer is first composed, in memory of its own, unless a backend
+  // lends it memory to compose in first (a window's surface, which then shows the layer's pixels
+  // with nothing copied): Width x Height pixels, rows Width apart, which the layer composes in
+  // until ReturnCanvas. What the layer holds of its own goes there as it is (a canvas not composed
+  // yet is composed there whole) and its own memory is freed. The layer takes the loan only while
+  // it could compose its canvas again from what it knows (false when not), and moves its canvas
+  // back into memory of its own before it forgets what that takes; so the lender may take the
+  // memory back at any time, whatever it holds by then.
+  bool LendCanvas(Pixel* pixels);
+  bool CanvasLent() const { return canvas_.Pixels.Lent(); }
+  // The lent memory is the layer's no more (its window goes, or the surface was made anew): the
+  // layer reads none of it again, and composes its canvas afresh, whole, when next composed.
+  void ReturnCanvas();
+
  private:
   struct PendingBlit {
     PictureRef Picture;
@@ -117,7 +183,10 @@ class DrawingLayer {
   Rect EffectOf(const PictureRef& picture, RasterOp op);
   void NoteArea(const Rect& area) { AddArea(changed_, area); }
 
+  bool Restorable() const { return drawnKnown_ || clearPending_; }  // the canvas can be composed whole again
+
   Canvas canvas_;
+  bool canvasLost_ = true;  // the canvas holds nothing yet (none made, or its lent memory went)
   PictureRef background_;
   Pixel fill_ = 0;
 

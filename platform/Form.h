@@ -84,6 +84,15 @@ class Form {
   // them (empty when the picture is the same). This is what a backend repaints by.
   const Canvas& ComposeChanges(std::vector<Rect>& changed);
 
+  // A backend may lend the form the memory it shows the picture from (a window's surface: the
+  // form's size, rows ClientWidth apart), so that ComposeChanges composes the picture there and
+  // nothing is copied: the picture it returns is then in that memory. `kept` says the memory
+  // holds the picture as ComposeChanges left it there last; memory lent afresh (or not kept) gets
+  // the picture whole. The form uses it until ReturnPixels, which the backend calls before the
+  // memory goes, or as soon as it knows it went: the form reads none of it again.
+  void LendPixels(Pixel* pixels, bool kept);
+  void ReturnPixels();
+
  private:
   std::vector<std::unique_ptr<Widget>> widgets_;
   DrawingLayer layer_;
@@ -94,7 +103,8 @@ class Form {
     Rect Box;  // the pixels it paints
     std::uint64_t Revision = 0, Look = 0;
   };
-  Canvas composed_;  // only while the layer cannot take the widgets over its own pixels
+  Canvas composed_;        // only while the layer cannot take the widgets over its own pixels
+  Pixel* lent_ = nullptr;  // the memory lent by the backend, if any
   bool composedValid_ = false;
   bool paintedOver_ = false;  // the picture is the layer's canvas with the widgets painted over it
   std::vector<PaintedWidget> painted_;

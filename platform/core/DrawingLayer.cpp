@@ -97,6 +97,49 @@ struct OrOp {
 
 }  // namespace
 
+CanvasPixels& CanvasPixels::operator=(const CanvasPixels& other) {
+  if (this == &other) return *this;
+  own_.assign(other.begin(), other.end());  // a copy goes into memory of its own, reused once it has the size
+  lent_ = nullptr;
+  lentSize_ = 0;
+  return *this;
+}
+
+CanvasPixels& CanvasPixels::operator=(const std::vector<Pixel>& pixels) {
+  own_ = pixels;
+  lent_ = nullptr;
+  lentSize_ = 0;
+  return *this;
+}
+
+CanvasPixels& CanvasPixels::operator=(CanvasPixels&& other) noexcept {
+  own_ = std::move(other.own_);
+  lent_ = std::exchange(other.lent_, nullptr);
+  lentSize_ = std::exchange(other.lentSize_, 0);
+  return *this;
+}
+
+void CanvasPixels::resize(std::size_t count) {
+  if (lent_ != nullptr) {
+    own_.assign(lent_, lent_ + std::min(count, lentSize_));
+    lent_ = nullptr;
+    lentSize_ = 0;
+  }
+  own_.resize(count);
+}
+
+void CanvasPixels::Lend(Pixel* pixels, std::size_t count) {
+  std::vector<Pixel>().swap(own_);
+  lent_ = pixels;
+  lentSize_ = count;
+}
+
+void CanvasPixels::Release() {
+  std::vector<Pixel>().swap(own_);
+  lent_ = nullptr;
+  lentSize_ = 0;
+}
+
 Canvas::Canvas(int width, int height, Pixel fill)
     : Width(width), Height(height), Pixels(static_cast<std::size_t>(width) * height, fill) {}
 
@@ -180,7 +223,26 @@ void BlitOnto(Canvas& canvas, const Picture& picture, int x, int y, RasterOp op,
   }
 }
 
-DrawingLayer::DrawingLayer(int width, int height) : canvas_(width, height) {}
+DrawingLayer::DrawingLayer(int width, int height) {
+  canvas_.Width = width;  // its pixels come when it is first composed
+  canvas_.Height = height;
+}
+
+bool DrawingLayer::LendCanvas(Pixel* pixels) {
+  if (CanvasLent() && canvas_.Pixels.data() == pixels) return true;
+  if (!Restorable()) return false;
+  ReturnCanvas();  // memory lent before is not read again
+  if (!canvasLost_) std::copy(canvas_.Pixels.begin(), canvas_.Pixels.end(), pixels);
+  canvas_.Pixels.Lend(pixels, static_cast<std::size_t>(canvas_.Width) * canvas_.Height);
+  return true;
+}
+
+void DrawingLayer::ReturnCanvas() {
+  if (!CanvasLent()) return;
+  canvas_.Pixels.Release();
+  canvasLost_ = true;
+  overpainted_.clear();  // whoever painted there paints again over the canvas composed afresh
+}
 
 void DrawingLayer::ResetArea(Canvas& target, const Rect& area) const {
   const Picture* background = background_.get();
@@ -287,6 +349,17 @@ void DrawingLayer::Blit(PictureRef picture, float x, float y, RasterOp op) {
 
 void DrawingLayer::ApplyPending() {
   const Rect whole{0, 0, canvas_.Width, canvas_.Height};
+  if (canvasLost_) {  // the canvas is composed whole again first: the background with drawn_ over it
+    if (canvas_.Pixels.empty()) canvas_.Pixels.resize(static_cast<std::size_t>(canvas_.Width) * canvas_.Height);
+    if (clearPending_ || wholeResetPending_) {
+      wholeResetPending_ = true;  // what drawn_ held goes anyway
+    } else {
+      Render(canvas_, whole);  // drawn_ is known: the canvas was restorable when it was lost
+      NoteArea(whole);
+    }
+    overpainted_.clear();
+    canvasLost_ = false;
+  }
   // Blits about to be forgotten could not bring back the layer's pixels where it was painted
   // over: those come back first, while the blits are still known.
   const std::size_t kept = clearPending_ ? pending_.size() : drawn_.size() + pending_.size();
@@ -323,6 +396,9 @@ void DrawingLayer::ApplyPending() {
   }
   drawnKnown_ = drawnKnown_ || clearPending_ || wholeResetPending_;
   if (drawn_.size() > MaxDrawn) {
+    // Past here the canvas could not be composed again: lent memory may go, so it moves into
+    // memory of the layer's own.
+    if (CanvasLent()) canvas_.Pixels.resize(canvas_.Pixels.size());
     drawn_.clear();
     drawnKnown_ = false;
   }
@@ -337,7 +413,7 @@ void DrawingLayer::TakeChangedAreas(std::vector<Rect>& areas) {
 }
 
 const Canvas& DrawingLayer::Compose() {
-  if (wholeResetPending_ || clearPending_ || !pending_.empty()) ApplyPending();
+  if (canvasLost_ || wholeResetPending_ || clearPending_ || !pending_.empty()) ApplyPending();
   return canvas_;
 }
 

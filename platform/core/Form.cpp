@@ -83,8 +83,23 @@ Rect BoxOf(const Widget& widget) {
 
 }  // namespace
 
+void Form::LendPixels(Pixel* pixels, bool kept) {
+  if (!kept || pixels != lent_) ReturnPixels();  // what was composed there is gone
+  lent_ = pixels;
+}
+
+void Form::ReturnPixels() {
+  layer_.ReturnCanvas();
+  if (composed_.Pixels.Lent()) composed_ = Canvas{};
+  lent_ = nullptr;
+}
+
 const Canvas& Form::ComposeChanges(std::vector<Rect>& changed) {
   layer_.SetFillColour(BackColour.ToPixel());
+  // In lent memory the layer's canvas is the picture while the layer can take it: lent before
+  // the layer composes, so that a canvas composed whole is composed there. While the layer cannot
+  // take it (nor the widgets, below), the copy with the widgets goes there instead, composed whole.
+  if (lent_ != nullptr && !layer_.CanvasLent()) layer_.LendCanvas(lent_);
   const Canvas& layer = layer_.Compose();
   const Rect whole{0, 0, layer.Width, layer.Height};
   layer_.TakeChangedAreas(changed);
@@ -92,7 +107,8 @@ const Canvas& Form::ComposeChanges(std::vector<Rect>& changed) {
   const bool over = layer_.CanBePaintedOver();
 
   const bool fresh = !composedValid_ || over != paintedOver_ || painted_.size() != widgets_.size() ||
-                     (!over && (composed_.Width != layer.Width || composed_.Height != layer.Height));
+                     (!over && (composed_.Width != layer.Width || composed_.Height != layer.Height)) ||
+                     (!over && lent_ != nullptr && !composed_.Pixels.Lent());
   if (fresh) changed.assign(1, whole);
 
   // A widget that changed changes the pixels it painted before and those it paints now.
@@ -146,7 +162,8 @@ const Canvas& Form::ComposeChanges(std::vector<Rect>& changed) {
     if (fresh) {
       composed_.Width = layer.Width;
       composed_.Height = layer.Height;
-      composed_.Pixels.resize(layer.Pixels.size());
+      if (lent_ != nullptr) composed_.Pixels.Lend(lent_, layer.Pixels.size());
+      else composed_.Pixels.resize(layer.Pixels.size());
     }
     for (const Rect& area : changed) {
       for (int y = area.Top; y < area.Bottom; ++y) {

@@ -2,8 +2,10 @@
 //
 // Each form is shown in an SDL window painted through the window surface: the form keeps its
 // composed picture of 0x00RRGGBB pixels up to date area by area, and only the areas that changed
-// are copied into the surface and sent to the screen; the whole picture goes again when the
-// window is uncovered.
+// are sent to the screen; the whole picture goes again when the window is uncovered. At scale 1
+// on a 32-bit screen the picture is composed in the surface itself, which keeps it from one
+// present to the next, so the window holds one picture and nothing is copied; scaled, or in
+// another pixel format, the form composes in memory of its own and the areas are copied in.
 //
 // One thread runs everything. The main loop waits for SDL events until the next Timer1 deadline,
 // so the process sleeps between events; the deadlines are fixed (TickPacer), so the ticks do not
@@ -128,6 +130,7 @@ struct ShownWindow {
   ShownWindow(const ShownWindow&) = delete;
   ShownWindow& operator=(const ShownWindow&) = delete;
   ~ShownWindow() {
+    if (Owner != nullptr) Owner->ReturnPixels();  // the surface goes with the window
     if (Window != nullptr) SDL_DestroyWindow(Window);
   }
 };
@@ -248,18 +251,29 @@ void SdlApplication::Impl::Lay(ShownWindow& window) {
 void SdlApplication::Impl::Present(ShownWindow& window, bool whole) {
   // The form brings its picture up to date where it changed; only those areas go to the screen,
   // unless the window has to be painted whole (first shown, uncovered, resized).
-  std::vector<Rect>& areas = window.Areas;
-  const Canvas& picture = window.Owner->ComposeChanges(areas);
   whole = whole || !window.Presented;
-  if (whole) {
-    Lay(window);
-    areas.assign(1, Rect{0, 0, picture.Width, picture.Height});
+  if (whole) Lay(window);
+  // Where the window's surface can hold the picture as it is, the form composes it there, and
+  // the surface keeps it from one present to the next; else it is copied in.
+  Form& form = *window.Owner;
+  SDL_Surface* surface = SDL_GetWindowSurface(window.Window);
+  bool kept = false;
+  if (Pixel* pixels = window.Surface.Lendable(surface, form.ClientWidth, form.ClientHeight, window.Scale, window.Left,
+                                              window.Top, kept)) {
+    form.LendPixels(pixels, kept);
+    whole = whole || !kept;  // a surface made anew shows nothing yet
+  } else {
+    form.ReturnPixels();  // what was lent before may be gone already
   }
-  if (areas.empty()) return;  // the same picture again
-
+  std::vector<Rect>& areas = window.Areas;
+  const Canvas& picture = form.ComposeChanges(areas);
+  if (whole) areas.assign(1, Rect{0, 0, picture.Width, picture.Height});
   // Tried again on the next change or uncovering when the window has no surface just now.
+  window.Presented = surface != nullptr;
+  if (areas.empty() || surface == nullptr) return;  // the same picture again, or nowhere to show it
+
   const bool around = whole && (window.Left > 0 || window.Top > 0);  // black around the picture
-  window.Presented = window.Surface.Show(window.Window, picture, areas, window.Scale, window.Left, window.Top, around);
+  window.Surface.Show(window.Window, surface, picture, areas, window.Scale, window.Left, window.Top, around);
 }
 
 // Full screen through the window manager; with none to ask (a bare X server), the window itself
@@ -378,6 +392,8 @@ void SdlApplication::Impl::HandleWindowEvent(ShownWindow& window, const SDL_Wind
     case SDL_WINDOWEVENT_EXPOSED:
     case SDL_WINDOWEVENT_RESTORED:
     case SDL_WINDOWEVENT_SIZE_CHANGED:
+      // SDL makes the surface anew at the new size: the picture is composed there whole.
+      if (event.event == SDL_WINDOWEVENT_SIZE_CHANGED) window.Surface.Forget();
       Present(window, true);  // from the held picture
       break;
     case SDL_WINDOWEVENT_FOCUS_GAINED:

@@ -130,10 +130,24 @@ std::string WindowSurface::Prepare(SDL_Window* window) {
   return {};
 }
 
-bool WindowSurface::Show(SDL_Window* window, const Canvas& picture, const std::vector<Rect>& areas, int scale, int left,
-                         int top, bool around) {
-  SDL_Surface* surface = SDL_GetWindowSurface(window);
-  if (surface == nullptr) return false;
+Pixel* WindowSurface::Lendable(SDL_Surface* surface, int width, int height, int scale, int left, int top, bool& kept) {
+  kept = false;
+  if (surface == nullptr || scale != 1 || left != 0 || top != 0 || surface->w != width || surface->h != height ||
+      surface->format->format != SDL_PIXELFORMAT_XRGB8888 || surface->pitch != width * 4 || SDL_MUSTLOCK(surface) ||
+      surface->pixels == nullptr) {
+    lent_ = nullptr;
+    return nullptr;
+  }
+  // A surface SDL makes anew can have the old one's addresses, but not its mark: its user data,
+  // which SDL leaves alone.
+  kept = lent_ == surface->pixels && surface->userdata == this;
+  surface->userdata = this;
+  lent_ = surface->pixels;
+  return static_cast<Pixel*>(surface->pixels);
+}
+
+void WindowSurface::Show(SDL_Window* window, SDL_Surface* surface, const Canvas& picture,
+                         const std::vector<Rect>& areas, int scale, int left, int top, bool around) {
   rects_.clear();
   if (around) {
     SDL_FillRect(surface, nullptr, cells_.empty() ? SDL_MapRGB(surface->format, 0, 0, 0) : cells_[0]);
@@ -143,14 +157,15 @@ bool WindowSurface::Show(SDL_Window* window, const Canvas& picture, const std::v
       rects_.push_back(
           SDL_Rect{left + a.Left * scale, top + a.Top * scale, (a.Right - a.Left) * scale, (a.Bottom - a.Top) * scale});
   }
-  const bool locked = SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) == 0;
-  Copy(picture, areas,
-       Target{static_cast<std::uint8_t*>(surface->pixels), surface->pitch, surface->w, surface->h,
-              surface->format->BytesPerPixel, surface->format->format},
-       scale, left, top);
-  if (locked) SDL_UnlockSurface(surface);
+  if (picture.Pixels.data() != surface->pixels) {
+    const bool locked = SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) == 0;
+    Copy(picture, areas,
+         Target{static_cast<std::uint8_t*>(surface->pixels), surface->pitch, surface->w, surface->h,
+                surface->format->BytesPerPixel, surface->format->format},
+         scale, left, top);
+    if (locked) SDL_UnlockSurface(surface);
+  }
   SDL_UpdateWindowSurfaceRects(window, rects_.data(), static_cast<int>(rects_.size()));
-  return true;
 }
 
 void WindowSurface::Copy(const Canvas& picture, const std::vector<Rect>& areas, const Target& to, int scale, int left,

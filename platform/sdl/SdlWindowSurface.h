@@ -20,12 +20,20 @@ class WindowSurface {
   // screen's format.
   std::string Prepare(SDL_Window* window);
 
+  // The surface's pixels, for a picture of width x height to be composed in, when they can hold
+  // it as it is: shown at scale 1 from the top-left corner, the surface of the picture's size in
+  // 32-bit 0x00RRGGBB with its rows back to back and no lock to take; null when not (the picture
+  // is then copied in by Show). `kept` is set when they are the very pixels returned last, still
+  // holding what was composed there: SDL has not made the surface anew since (it does when the
+  // window's size changes) and Forget was not called.
+  Pixel* Lendable(SDL_Surface* surface, int width, int height, int scale, int left, int top, bool& kept);
+  void Forget() { lent_ = nullptr; }
+
   // Puts the areas of the picture on the window, each pixel `scale` times each way, the
   // picture's top-left corner at (left, top) of the window, and with `around` the rest of the
-  // window black; false when the window has no surface just now (tried again on the next
-  // present).
-  bool Show(SDL_Window* window, const Canvas& picture, const std::vector<Rect>& areas, int scale = 1, int left = 0,
-            int top = 0, bool around = false);
+  // window black. A picture composed in the surface's own pixels (Lendable) is only sent.
+  void Show(SDL_Window* window, SDL_Surface* surface, const Canvas& picture, const std::vector<Rect>& areas,
+            int scale = 1, int left = 0, int top = 0, bool around = false);
 
  private:
   struct Target {
@@ -38,6 +46,7 @@ class WindowSurface {
   std::vector<std::uint8_t> cells_;  // on a colour map: the cell of each 3-3-2 colour
   std::vector<Pixel> row_;           // one scaled row
   std::vector<SDL_Rect> rects_;
+  void* lent_ = nullptr;  // the pixels Lendable returned last
 };
 
 // A visual of the window's screen that the game can paint through, for a window whose own visual

@@ -187,7 +187,7 @@ def sdl_box_when_no_window_can_open():
 
 
 def out_of_memory():
-    """std::bad_alloc at start-up (every request above 256 KiB fails: the first canvas)."""
+    """std::bad_alloc at start-up (every request above 256 KiB fails: the first picture decoded)."""
     game = Faults.session.start(os.path.abspath(BINARY), extra_env={
         "LD_PRELOAD": os.path.abspath(FAILING_NEW), "TAMBLIX_FAIL_NEW_ABOVE": str(256 * 1024),
         # A sanitizer's runtime must come first among the libraries; this one only takes operator new.

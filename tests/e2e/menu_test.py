@@ -1,6 +1,6 @@
 """The menu in the real window: it shows centred with the ring of item 0, the ring follows the
 pointer over the hot spots and stays when the pointer leaves them, the about box opens centred
-over the menu and closes with Enter and with Escape leaving the menu as it was, the arrow keys
+over the menu (the same each time) and closes with Enter and with Escape leaving the menu as it was, the arrow keys
 move the ring round the items, item 3 ends the game with status 0, and with --lang en the
 captions are English on the same art.
 
@@ -39,6 +39,7 @@ class Menu:
     session = None
     game = None
     start_image = None
+    about_image = None  # the about box as it showed first: each time it opens it shows the same
 
 
 def starts_on_the_menu():
@@ -84,6 +85,11 @@ def about_box(close_key):
         return box.count(X.DARK_GREY) > dw * dh // 2 and box.count(X.LIGHT_YELLOW, (3, 3, 592, 3)) > 500
 
     X.wait_until("the about box's dark grey face and light yellow frame", drawn, 3)
+    if Menu.about_image is None:
+        Menu.about_image = x.grab((dx, dy, dw, dh))
+    else:  # a window of its own each time, painted whole
+        X.wait_until("the about box as it showed the first time",
+                     lambda: x.grab((dx, dy, dw, dh)).rgb == Menu.about_image.rgb, 2)
     # The menu takes no pointer while the box is up: hovering item 0 (above the box) moves no ring.
     game.hover(*centre(X.HOT_SPOTS[0]))
     game.key(close_key)

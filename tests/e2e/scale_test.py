@@ -3,7 +3,8 @@ pixels are the 640 x 480 picture's, each shown 2 x 2 (crisp, nearest neighbour);
 clicking at scaled positions move the ring and choose the item as at scale 1, and the about box
 opens twice the size, centred over the window. `--fullscreen` on a 1920 x 1080 screen shows the
 picture at the largest whole scale that fits (2), centred, black around it; F11 goes back to the
-window and Alt+Enter to full screen again.
+window and Alt+Enter to full screen again; from the window, F11 shows the whole picture in full
+screen and again in the window.
 
     python3 tests/e2e/scale_test.py build/tamblix        (from the project root)
 """
@@ -94,6 +95,26 @@ def full_screen(reference):
     return on_a_1920_screen
 
 
+def to_full_screen_and_back(reference):
+    """From the window to full screen and back, the window's surface made anew each time at the
+    new size: the picture shows whole each time, as it was."""
+    def and_back():
+        with X.Session(width=1920, height=1080) as session:
+            game = session.start(BINARY)
+            game.wait_shown()
+            X.wait_until("the menu in the window", lambda: game.shot().rgb == reference.rgb)
+            origin = ((1920 - 1280) // 2, (1080 - 960) // 2)
+            wide = scaled(reference, 2).rgb
+            game.key("F11")
+            X.wait_until("the whole menu in full screen", lambda: session.x.grab((*origin, 1280, 960)).rgb == wide)
+            game.key("F11")
+            window = X.wait_until("the window after F11", lambda: [b for _, b in session.x.shown_windows(game.pid)
+                                                                   if b[2:] == (640, 480)])
+            game.box = window[0]
+            X.wait_until("the whole menu in the window again", lambda: game.shot().rgb == reference.rgb)
+    return and_back
+
+
 if __name__ == "__main__":
     picture = menu_picture()
-    sys.exit(X.run([twice(picture), full_screen(picture)], deadline=90))
+    sys.exit(X.run([twice(picture), full_screen(picture), to_full_screen_and_back(picture)], deadline=90))

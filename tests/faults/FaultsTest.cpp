@@ -660,7 +660,7 @@ TEST_F(GameFaults, NoDisplayIsSaidAndEndsWithStatus1) {
 // ---------------------------------------------------------------------------------------------
 // An exception that is not one of the game's failures reaching the runner's entry point: operator
 // new fails for every request above 256 KiB (the test library tamblix_failing_new, preloaded), so
-// the first canvas of start-up cannot be made.
+// the first picture of the run cannot be decoded (the forms make their canvases when first composed).
 
 class OutOfMemory : public TempFolder {
  protected:
@@ -689,7 +689,7 @@ TEST_F(OutOfMemory, TheRunnerReportsItOnceWithStatus1) {
   LinkData();
   const Outcome outcome = RunTrace("tick\n");
   ExpectCleanEnd(outcome, 1);
-  EXPECT_EQ(outcome.Err, "tamblix: start-up: out of memory\n");
+  EXPECT_EQ(outcome.Err, "tamblix: the run: out of memory\n");
 }
 
 }  // namespace

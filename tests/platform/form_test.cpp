@@ -161,8 +161,13 @@ namespace {
 
 // The picture a backend keeps up to date area by area must always be the picture composed afresh
 // (by a twin form that is only ever composed afresh, so no state of the first can hide a fault),
-// and nothing outside the areas it reports may have changed.
-TEST(FormComposeChanges, EqualsAFreshComposeAndChangesOnlyTheAreas) {
+// and nothing outside the areas it reports may have changed. With memory lent (a window's
+// surface), the picture is composed there, whichever of the layer and the widgets' copy holds it,
+// and stays right when the surface is made anew (garbage in it) or taken back for a while.
+class FormComposeChanges : public ::testing::TestWithParam<bool> {};
+
+TEST_P(FormComposeChanges, EqualsAFreshComposeAndChangesOnlyTheAreas) {
+  const bool lending = GetParam();
   struct Window {
     platform::Form Form{"GameForm", "Tamblix", 64, 48};
     platform::Shape* Ring;
@@ -189,7 +194,14 @@ TEST(FormComposeChanges, EqualsAFreshComposeAndChangesOnlyTheAreas) {
   std::mt19937 rng(11);
   Canvas fresh;
   std::vector<platform::Rect> changed;
-  Canvas last = shown.Form.ComposeChanges(changed);
+  std::vector<Pixel> surface(64 * 48, 0xDEAD00);
+  bool lent = lending, kept = false;
+  const auto compose = [&]() -> const Canvas& {
+    if (lent) shown.Form.LendPixels(surface.data(), kept);
+    kept = lent;
+    return shown.Form.ComposeChanges(changed);
+  };
+  Canvas last = compose();
   std::vector<std::pair<float, float>> sprites;  // where this frame's sprites go
   const auto blit = [&](float x, float y) {
     for (Window* w : {&shown, &twin}) {
@@ -239,8 +251,20 @@ TEST(FormComposeChanges, EqualsAFreshComposeAndChangesOnlyTheAreas) {
         if (sprites.size() < 4) sprites.emplace_back(x, y);
       }
     }
+    if (lending && rng() % 11 == 0) {
+      // The surface is made anew, as SDL does when the window's size changes; or it is taken back
+      // (the window goes, or shows the picture scaled), what it holds no more the form's; or it is
+      // lent again.
+      if (lent && rng() % 2 == 0) shown.Form.ReturnPixels(), lent = false;
+      else lent = true;
+      surface.assign(surface.size(), static_cast<Pixel>(rng()) & 0xFFFFFF);
+      kept = false;
+    }
     if (rng() % 3 != 0) continue;
-    const Canvas& now = shown.Form.ComposeChanges(changed);
+    const Canvas& now = compose();
+    if (lent) {
+      ASSERT_EQ(now.Pixels.data(), surface.data()) << "step " << step;
+    }
     twin.Form.Compose(fresh);
     ASSERT_EQ(now.Pixels, fresh.Pixels) << "step " << step;
     shown.Form.Compose(fresh);
@@ -258,5 +282,7 @@ TEST(FormComposeChanges, EqualsAFreshComposeAndChangesOnlyTheAreas) {
     last = now;
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(OwnOrLentMemory, FormComposeChanges, ::testing::Bool());
 
 }  // namespace
