@@ -200,6 +200,7 @@ class DrawingLayer {
   bool clearPending_ = false;      // the blits waiting replace drawn_ rather than add to it
   std::vector<PendingBlit> pending_;
   std::vector<Rect> changed_;      // areas changed since TakeChangedAreas
+  std::vector<Rect> differ_;       // where a frame's blits differ from the last one's (kept for its storage)
   std::vector<Rect> overpainted_;  // where a form painted over the canvas; only while drawnKnown_
   std::uint64_t version_ = 1;
 };

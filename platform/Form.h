@@ -107,7 +107,7 @@ class Form {
   Pixel* lent_ = nullptr;  // the memory lent by the backend, if any
   bool composedValid_ = false;
   bool paintedOver_ = false;  // the picture is the layer's canvas with the widgets painted over it
-  std::vector<PaintedWidget> painted_;
+  std::vector<PaintedWidget> painted_, now_;
   std::vector<Rect> areas_;  // kept between calls for its storage
 };
 

@@ -373,7 +373,8 @@ void DrawingLayer::ApplyPending() {
   } else if (clearPending_) {
     // The canvas goes from the old blits to the new ones; pixels that no differing blit covers,
     // of either list, come out the same. Only the areas of those blits are painted again.
-    std::vector<Rect> differ;
+    std::vector<Rect>& differ = differ_;
+    differ.clear();
     const std::size_t count = std::max(drawn_.size(), pending_.size());
     for (std::size_t i = 0; i < count; ++i) {
       const bool old = i < drawn_.size(), now = i < pending_.size();

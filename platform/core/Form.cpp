@@ -112,7 +112,8 @@ const Canvas& Form::ComposeChanges(std::vector<Rect>& changed) {
   if (fresh) changed.assign(1, whole);
 
   // A widget that changed changes the pixels it painted before and those it paints now.
-  std::vector<PaintedWidget> now(widgets_.size());
+  std::vector<PaintedWidget>& now = now_;  // swapped with painted_ at the end, the storage of both kept
+  now.resize(widgets_.size());
   for (std::size_t i = 0; i < widgets_.size(); ++i) {
     const Widget& w = *widgets_[i];
     PaintedWidget& p = now[i];
@@ -177,7 +178,7 @@ const Canvas& Form::ComposeChanges(std::vector<Rect>& changed) {
   }
   composedValid_ = true;
   paintedOver_ = over;
-  painted_ = std::move(now);
+  painted_.swap(now);
   return over ? layer : composed_;
 }
 
