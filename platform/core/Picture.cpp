@@ -47,6 +47,16 @@ bool RunsSaveRoom(std::size_t bytes, std::size_t width, std::size_t height) {
   return bytes <= width * height * sizeof(Pixel) / 4 * 3;
 }
 
+// Room in a list growing by rows for one more row of at most `row` entries: the list grows by a
+// quarter at least, or to what it will hold at the rate of the rows so far (and an eighth more),
+// so that it ends up near its size rather than doubled past it, while still growing geometrically.
+template <class T>
+void RoomForRow(std::vector<T>& list, std::size_t row, std::size_t rowsSoFar, std::size_t height) {
+  if (list.capacity() - list.size() >= row) return;
+  const std::size_t projected = rowsSoFar == 0 ? 0 : list.size() / rowsSoFar * height / 8 * 9;
+  list.reserve(std::max({list.size() + row, list.size() / 4 * 5 + row, projected}));
+}
+
 struct Counter {
   std::size_t Runs = 0;
   std::size_t Kept = 0;
@@ -157,6 +167,8 @@ void PictureRows::Take() {
   ++rows_;
   if (whole_) return;
   rowRuns_.push_back(static_cast<std::uint32_t>(runs_.size()));
+  RoomForRow(runs_, width_, rows_ - 1, height_);
+  RoomForRow(kept_, width_, rows_ - 1, height_);
   Writer writer{runs_, kept_};
   CutRow(row_.data(), width_, writer);
   // Whole from here as soon as runs take more room than the rows so far did whole (a photograph
@@ -193,8 +205,10 @@ void PictureRows::Finish() {
   }
   if (whole_) return;
   rowRuns_.push_back(static_cast<std::uint32_t>(runs_.size()));
-  runs_.shrink_to_fit();
-  kept_.shrink_to_fit();
+  // A list within an eighth of its size keeps its spare room: cutting it to size would copy it,
+  // holding it twice over for a moment.
+  if (runs_.capacity() - runs_.size() > runs_.size() / 8) runs_.shrink_to_fit();
+  if (kept_.capacity() - kept_.size() > kept_.size() / 8) kept_.shrink_to_fit();
   out_->Runs.swap(runs_);
   out_->Pixels.swap(kept_);
   out_->RowRuns.swap(rowRuns_);
