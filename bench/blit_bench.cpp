@@ -35,39 +35,32 @@ const std::vector<Sprite>& Sprites() {
   return sprites;
 }
 
-// Each of the 29 sprites masked onto the canvas at a place of its own.
-void BM_MaskedSprites(benchmark::State& state) {
+// Each of the 29 sprites' mask, then its picture, blitted onto the canvas at a place of its own.
+void BlitSprites(benchmark::State& state, platform::RasterOp maskOp, platform::RasterOp pictureOp) {
   const std::vector<Sprite>& sprites = Sprites();
   platform::Canvas canvas(640, 480, 0x336699);
   for (auto _ : state) {
     int i = 0;
     for (const Sprite& s : sprites) {
       const int x = (i * 97) % 520, y = (i * 61) % 340;
-      platform::BlitOnto(canvas, *s.Mask, x, y, platform::RasterOp::SrcAnd);
-      platform::BlitOnto(canvas, *s.Picture, x, y, platform::RasterOp::SrcPaint);
+      platform::BlitOnto(canvas, *s.Mask, x, y, maskOp);
+      platform::BlitOnto(canvas, *s.Picture, x, y, pictureOp);
       ++i;
     }
     benchmark::DoNotOptimize(canvas.Pixels.data());
   }
   state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(sprites.size()));
 }
+
+// Masked as the game draws them.
+void BM_MaskedSprites(benchmark::State& state) {
+  BlitSprites(state, platform::RasterOp::SrcAnd, platform::RasterOp::SrcPaint);
+}
 BENCHMARK(BM_MaskedSprites)->Unit(benchmark::kMicrosecond);
 
-// The same sprites' masks and pictures copied whole.
+// The same masks and pictures copied whole.
 void BM_CopiedSprites(benchmark::State& state) {
-  const std::vector<Sprite>& sprites = Sprites();
-  platform::Canvas canvas(640, 480, 0x336699);
-  for (auto _ : state) {
-    int i = 0;
-    for (const Sprite& s : sprites) {
-      const int x = (i * 97) % 520, y = (i * 61) % 340;
-      platform::BlitOnto(canvas, *s.Mask, x, y, platform::RasterOp::SrcCopy);
-      platform::BlitOnto(canvas, *s.Picture, x, y, platform::RasterOp::SrcCopy);
-      ++i;
-    }
-    benchmark::DoNotOptimize(canvas.Pixels.data());
-  }
-  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(sprites.size()));
+  BlitSprites(state, platform::RasterOp::SrcCopy, platform::RasterOp::SrcCopy);
 }
 BENCHMARK(BM_CopiedSprites)->Unit(benchmark::kMicrosecond);
 

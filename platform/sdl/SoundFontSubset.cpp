@@ -49,130 +49,112 @@ struct Fd {
   }
 };
 
-// The four preset lists with only the presets asked for, their bags, modulators and generators
-// renumbered; the terminal records as the file has them. Empty when the lists do not add up.
-struct PresetLists {
-  std::vector<std::uint8_t> Phdr, Pbag, Pmod, Pgen;
+// One level of a soundfont's hierarchy, presets or instruments: its header records, their bags
+// (zones), and the bags' modulators and generators.
+struct Level {
+  std::vector<std::uint8_t> Headers, Bags, Mods, Gens;
 };
 
-bool CutPresets(const std::map<std::string, std::vector<std::uint8_t>>& lists, const std::set<PresetId>& presets,
-                PresetLists& out) {
-  auto find = [&](const char* id) -> const std::vector<std::uint8_t>* {
-    auto it = lists.find(id);
-    return it == lists.end() ? nullptr : &it->second;
-  };
-  const auto* phdr = find("phdr");
-  const auto* pbag = find("pbag");
-  const auto* pmod = find("pmod");
-  const auto* pgen = find("pgen");
-  if (!phdr || !pbag || !pmod || !pgen) return false;
-  if (phdr->size() % 38 || pbag->size() % 4 || pmod->size() % 10 || pgen->size() % 4) return false;
-  const std::size_t presetCount = phdr->size() / 38, bagCount = pbag->size() / 4;
-  const std::size_t modCount = pmod->size() / 10, genCount = pgen->size() / 4;
-  if (presetCount < 1 || bagCount < 1 || modCount < 1 || genCount < 1) return false;  // each ends with a terminal
-  auto bagOf = [&](std::size_t preset) { return Le(phdr->data() + 38 * preset + 24, 2); };
-  auto genOf = [&](std::size_t bag) { return Le(pbag->data() + 4 * bag, 2); };
-  auto modOf = [&](std::size_t bag) { return Le(pbag->data() + 4 * bag + 2, 2); };
+// The ids of a level's four lists and the shape of its header records: their size and where in one
+// the index of its first bag is.
+struct LevelShape {
+  const char* Ids[4];
+  std::size_t Size;
+  std::size_t BagAt;
+};
+constexpr LevelShape kPresets{{"phdr", "pbag", "pmod", "pgen"}, 38, 24};
+constexpr LevelShape kInstruments{{"inst", "ibag", "imod", "igen"}, 22, 20};
 
-  for (std::size_t p = 0; p + 1 < presetCount; ++p) {
-    const int program = static_cast<int>(Le(phdr->data() + 38 * p + 20, 2));
-    const int bank = static_cast<int>(Le(phdr->data() + 38 * p + 22, 2));
-    const std::uint32_t firstBag = bagOf(p), endBag = bagOf(p + 1);
+// The level's records for which keep(record) holds, in the file's order, with their bags,
+// modulators and generators renumbered; the terminal records as the file has them. False when the
+// lists do not add up.
+template <typename Keep>
+bool CutLevel(const std::map<std::string, std::vector<std::uint8_t>>& lists, const LevelShape& shape, Keep keep,
+              Level& out) {
+  const std::vector<std::uint8_t>* list[4] = {};
+  for (int i = 0; i < 4; ++i) {
+    auto it = lists.find(shape.Ids[i]);
+    if (it == lists.end()) return false;
+    list[i] = &it->second;
+  }
+  const auto &headers = *list[0], &bags = *list[1], &mods = *list[2], &gens = *list[3];
+  const std::size_t size = shape.Size, bagAt = shape.BagAt;
+  if (headers.size() % size || bags.size() % 4 || mods.size() % 10 || gens.size() % 4) return false;
+  const std::size_t count = headers.size() / size, bagCount = bags.size() / 4;
+  const std::size_t modCount = mods.size() / 10, genCount = gens.size() / 4;
+  if (count < 1 || bagCount < 1 || modCount < 1 || genCount < 1) return false;  // each ends with a terminal
+  auto bagOf = [&](std::size_t record) { return Le(headers.data() + size * record + bagAt, 2); };
+  auto genOf = [&](std::size_t bag) { return Le(bags.data() + 4 * bag, 2); };
+  auto modOf = [&](std::size_t bag) { return Le(bags.data() + 4 * bag + 2, 2); };
+  auto copyHeader = [&](std::size_t record) {
+    const auto at = headers.begin() + static_cast<std::ptrdiff_t>(size * record);
+    out.Headers.insert(out.Headers.end(), at, at + static_cast<std::ptrdiff_t>(bagAt));
+    PutLe(out.Headers, static_cast<std::uint32_t>(out.Bags.size() / 4), 2);
+    out.Headers.insert(out.Headers.end(), at + static_cast<std::ptrdiff_t>(bagAt + 2),
+                       at + static_cast<std::ptrdiff_t>(size));
+  };
+
+  for (std::size_t r = 0; r + 1 < count; ++r) {
+    const std::uint32_t firstBag = bagOf(r), endBag = bagOf(r + 1);
     if (firstBag > endBag || endBag >= bagCount) return false;
-    if (!presets.count({bank, program})) continue;
-    out.Phdr.insert(out.Phdr.end(), phdr->begin() + 38 * p, phdr->begin() + 38 * p + 24);
-    PutLe(out.Phdr, static_cast<std::uint32_t>(out.Pbag.size() / 4), 2);
-    out.Phdr.insert(out.Phdr.end(), phdr->begin() + 38 * p + 26, phdr->begin() + 38 * (p + 1));
+    if (!keep(r, headers.data() + size * r)) continue;
+    copyHeader(r);
     for (std::uint32_t b = firstBag; b < endBag; ++b) {
       const std::uint32_t g0 = genOf(b), g1 = genOf(b + 1), m0 = modOf(b), m1 = modOf(b + 1);
       if (g0 > g1 || g1 >= genCount || m0 > m1 || m1 >= modCount) return false;
-      PutLe(out.Pbag, static_cast<std::uint32_t>(out.Pgen.size() / 4), 2);
-      PutLe(out.Pbag, static_cast<std::uint32_t>(out.Pmod.size() / 10), 2);
-      out.Pgen.insert(out.Pgen.end(), pgen->begin() + 4 * g0, pgen->begin() + 4 * g1);
-      out.Pmod.insert(out.Pmod.end(), pmod->begin() + 10 * m0, pmod->begin() + 10 * m1);
+      PutLe(out.Bags, static_cast<std::uint32_t>(out.Gens.size() / 4), 2);
+      PutLe(out.Bags, static_cast<std::uint32_t>(out.Mods.size() / 10), 2);
+      out.Gens.insert(out.Gens.end(), gens.begin() + 4 * g0, gens.begin() + 4 * g1);
+      out.Mods.insert(out.Mods.end(), mods.begin() + 10 * m0, mods.begin() + 10 * m1);
     }
   }
-  const std::size_t last = presetCount - 1;  // the terminal records
-  out.Phdr.insert(out.Phdr.end(), phdr->begin() + 38 * last, phdr->begin() + 38 * last + 24);
-  PutLe(out.Phdr, static_cast<std::uint32_t>(out.Pbag.size() / 4), 2);
-  out.Phdr.insert(out.Phdr.end(), phdr->begin() + 38 * last + 26, phdr->end());
-  PutLe(out.Pbag, static_cast<std::uint32_t>(out.Pgen.size() / 4), 2);
-  PutLe(out.Pbag, static_cast<std::uint32_t>(out.Pmod.size() / 10), 2);
-  out.Pmod.insert(out.Pmod.end(), pmod->end() - 10, pmod->end());
-  out.Pgen.insert(out.Pgen.end(), pgen->end() - 4, pgen->end());
+  copyHeader(count - 1);  // the terminal records
+  PutLe(out.Bags, static_cast<std::uint32_t>(out.Gens.size() / 4), 2);
+  PutLe(out.Bags, static_cast<std::uint32_t>(out.Mods.size() / 10), 2);
+  out.Mods.insert(out.Mods.end(), mods.end() - 10, mods.end());
+  out.Gens.insert(out.Gens.end(), gens.end() - 4, gens.end());
   return true;
 }
 
-// The four instrument lists with only the instruments the kept presets play, renumbered in the
-// order the file has them, and the kept presets' instrument generators pointed at their new
-// numbers. FluidSynth reads every instrument of a soundfont into memory, played or not (about
-// 2 MB of TimGM6mb's lists), so the cut-down file leaves the others out. The samples are left
-// alone: an instrument's zones name them as the file numbers them.
-struct InstrumentLists {
-  std::vector<std::uint8_t> Inst, Ibag, Imod, Igen;
-};
+// The presets asked for.
+bool CutPresets(const std::map<std::string, std::vector<std::uint8_t>>& lists, const std::set<PresetId>& presets,
+                Level& out) {
+  return CutLevel(
+      lists, kPresets,
+      [&](std::size_t, const std::uint8_t* record) {
+        return presets.count({static_cast<int>(Le(record + 22, 2)), static_cast<int>(Le(record + 20, 2))}) > 0;
+      },
+      out);
+}
 
+// The instruments the kept presets play, renumbered in the order the file has them, and the kept
+// presets' instrument generators pointed at their new numbers. FluidSynth reads every instrument
+// of a soundfont into memory, played or not (about 2 MB of TimGM6mb's lists), so the cut-down file
+// leaves the others out. The samples are left alone: an instrument's zones name them as the file
+// numbers them.
 constexpr std::uint32_t kInstrumentGenerator = 41;
 
-bool CutInstruments(const std::map<std::string, std::vector<std::uint8_t>>& lists, PresetLists& presets,
-                    InstrumentLists& out) {
-  auto find = [&](const char* id) -> const std::vector<std::uint8_t>* {
-    auto it = lists.find(id);
-    return it == lists.end() ? nullptr : &it->second;
-  };
-  const auto* inst = find("inst");
-  const auto* ibag = find("ibag");
-  const auto* imod = find("imod");
-  const auto* igen = find("igen");
-  if (!inst || !ibag || !imod || !igen) return false;
-  if (inst->size() % 22 || ibag->size() % 4 || imod->size() % 10 || igen->size() % 4) return false;
-  const std::size_t instCount = inst->size() / 22, bagCount = ibag->size() / 4;
-  const std::size_t modCount = imod->size() / 10, genCount = igen->size() / 4;
-  if (instCount < 1 || bagCount < 1 || modCount < 1 || genCount < 1) return false;  // each ends with a terminal
-
+bool CutInstruments(const std::map<std::string, std::vector<std::uint8_t>>& lists, Level& presets, Level& out) {
+  auto it = lists.find("inst");
+  if (it == lists.end() || it->second.size() % kInstruments.Size) return false;
+  const std::size_t instCount = it->second.size() / kInstruments.Size;
   std::map<std::uint32_t, std::uint32_t> renumbered;  // the file's number -> the cut-down file's
-  for (std::size_t g = 0; g + 4 <= presets.Pgen.size(); g += 4) {
-    if (Le(presets.Pgen.data() + g, 2) != kInstrumentGenerator) continue;
-    const std::uint32_t number = Le(presets.Pgen.data() + g + 2, 2);
+  for (std::size_t g = 0; g + 4 <= presets.Gens.size(); g += 4) {
+    if (Le(presets.Gens.data() + g, 2) != kInstrumentGenerator) continue;
+    const std::uint32_t number = Le(presets.Gens.data() + g + 2, 2);
     if (number + 1 >= instCount) return false;  // no such instrument (the terminal is none)
     renumbered.emplace(number, 0);
   }
   std::uint32_t next = 0;
   for (auto& [number, now] : renumbered) now = next++;
-  for (std::size_t g = 0; g + 4 <= presets.Pgen.size(); g += 4) {
-    if (Le(presets.Pgen.data() + g, 2) != kInstrumentGenerator) continue;
-    const std::uint32_t now = renumbered.at(Le(presets.Pgen.data() + g + 2, 2));
-    presets.Pgen[g + 2] = static_cast<std::uint8_t>(now);
-    presets.Pgen[g + 3] = static_cast<std::uint8_t>(now >> 8);
+  for (std::size_t g = 0; g + 4 <= presets.Gens.size(); g += 4) {
+    if (Le(presets.Gens.data() + g, 2) != kInstrumentGenerator) continue;
+    const std::uint32_t now = renumbered.at(Le(presets.Gens.data() + g + 2, 2));
+    presets.Gens[g + 2] = static_cast<std::uint8_t>(now);
+    presets.Gens[g + 3] = static_cast<std::uint8_t>(now >> 8);
   }
-
-  auto bagOf = [&](std::size_t instrument) { return Le(inst->data() + 22 * instrument + 20, 2); };
-  auto genOf = [&](std::size_t bag) { return Le(ibag->data() + 4 * bag, 2); };
-  auto modOf = [&](std::size_t bag) { return Le(ibag->data() + 4 * bag + 2, 2); };
-  auto keep = [&](std::size_t instrument, bool zones) {
-    out.Inst.insert(out.Inst.end(), inst->begin() + 22 * instrument, inst->begin() + 22 * instrument + 20);
-    PutLe(out.Inst, static_cast<std::uint32_t>(out.Ibag.size() / 4), 2);
-    if (!zones) return true;
-    const std::uint32_t firstBag = bagOf(instrument), endBag = bagOf(instrument + 1);
-    if (firstBag > endBag || endBag >= bagCount) return false;
-    for (std::uint32_t b = firstBag; b < endBag; ++b) {
-      const std::uint32_t g0 = genOf(b), g1 = genOf(b + 1), m0 = modOf(b), m1 = modOf(b + 1);
-      if (g0 > g1 || g1 >= genCount || m0 > m1 || m1 >= modCount) return false;
-      PutLe(out.Ibag, static_cast<std::uint32_t>(out.Igen.size() / 4), 2);
-      PutLe(out.Ibag, static_cast<std::uint32_t>(out.Imod.size() / 10), 2);
-      out.Igen.insert(out.Igen.end(), igen->begin() + 4 * g0, igen->begin() + 4 * g1);
-      out.Imod.insert(out.Imod.end(), imod->begin() + 10 * m0, imod->begin() + 10 * m1);
-    }
-    return true;
-  };
-  for (const auto& [number, now] : renumbered)
-    if (!keep(number, true)) return false;
-  keep(instCount - 1, false);  // the terminal records
-  PutLe(out.Ibag, static_cast<std::uint32_t>(out.Igen.size() / 4), 2);
-  PutLe(out.Ibag, static_cast<std::uint32_t>(out.Imod.size() / 10), 2);
-  out.Imod.insert(out.Imod.end(), imod->end() - 10, imod->end());
-  out.Igen.insert(out.Igen.end(), igen->end() - 4, igen->end());
-  return true;
+  return CutLevel(
+      lists, kInstruments, [&](std::size_t r, const std::uint8_t*) { return renumbered.count(r) > 0; }, out);
 }
 
 // What FluidSynth opens: a cut-down soundfont (by its registered name) or, for any other name, the
@@ -289,12 +271,12 @@ std::shared_ptr<const SoundFontSubset> SoundFontSubset::Make(const std::string& 
       order.push_back({id, {at + 12 + p, span}});
       p += span;
     }
-    PresetLists kept;
-    InstrumentLists played;
+    Level kept;
+    Level played;
     if (!CutPresets(lists, presets, kept) || !CutInstruments(lists, kept, played)) return nullptr;
     std::map<std::string, const std::vector<std::uint8_t>*> rewritten = {
-        {"phdr", &kept.Phdr},   {"pbag", &kept.Pbag},   {"pmod", &kept.Pmod},   {"pgen", &kept.Pgen},
-        {"inst", &played.Inst}, {"ibag", &played.Ibag}, {"imod", &played.Imod}, {"igen", &played.Igen}};
+        {"phdr", &kept.Headers},   {"pbag", &kept.Bags},   {"pmod", &kept.Mods},   {"pgen", &kept.Gens},
+        {"inst", &played.Headers}, {"ibag", &played.Bags}, {"imod", &played.Mods}, {"igen", &played.Gens}};
     std::uint64_t listSize = 4;
     for (const auto& [id, place] : order) {
       auto it = rewritten.find(id);
