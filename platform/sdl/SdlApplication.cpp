@@ -22,7 +22,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 #include <thread>
 #include <vector>
@@ -51,11 +50,6 @@ XErrorHandler previousXErrorHandler = nullptr;
 int FilterXError(Display* display, XErrorEvent* error) {
   if (error->request_code == X_SendEvent && error->error_code == BadWindow) return 0;
   return previousXErrorHandler != nullptr ? previousXErrorHandler(display, error) : 0;
-}
-
-std::string SdlError() {
-  const char* error = SDL_GetError();
-  return error != nullptr && *error != '\0' ? error : "unknown SDL error";
 }
 
 [[noreturn]] void NoDisplay(const std::string& why) {
@@ -108,6 +102,18 @@ Button* FocusButton(Form& form) {
   for (const auto& widget : form.Widgets())
     if (auto* button = dynamic_cast<Button*>(widget.get()); button != nullptr && button->Visible) return button;
   return nullptr;
+}
+
+// Where a window of the size goes: centred on the screen (or at x, y), but never with its top-left
+// corner off the screen, so that on a screen smaller than the window its title and its top-left
+// part stay in reach.
+void PlaceOnScreen(int& x, int& y, int width, int height) {
+  SDL_Rect screen{0, 0, 0, 0};
+  if (SDL_GetDisplayUsableBounds(0, &screen) != 0 && SDL_GetDisplayBounds(0, &screen) != 0) return;
+  if (x == SDL_WINDOWPOS_CENTERED) x = screen.x + (screen.w - width) / 2;
+  if (y == SDL_WINDOWPOS_CENTERED) y = screen.y + (screen.h - height) / 2;
+  x = std::max(x, screen.x);
+  y = std::max(y, screen.y);
 }
 
 }  // namespace
@@ -180,26 +186,18 @@ struct SdlApplication::Impl {
   void DismissDialog(ShownWindow& window);
 };
 
-// Where a window of the size goes: centred on the screen (or at x, y), but never with its top-left
-// corner off the screen, so that on a screen smaller than the window its title and its top-left
-// part stay in reach.
-void PlaceOnScreen(int& x, int& y, int width, int height) {
-  SDL_Rect screen{0, 0, 0, 0};
-  if (SDL_GetDisplayUsableBounds(0, &screen) != 0 && SDL_GetDisplayBounds(0, &screen) != 0) return;
-  if (x == SDL_WINDOWPOS_CENTERED) x = screen.x + (screen.w - width) / 2;
-  if (y == SDL_WINDOWPOS_CENTERED) y = screen.y + (screen.h - height) / 2;
-  x = std::max(x, screen.x);
-  y = std::max(y, screen.y);
-}
-
 std::unique_ptr<ShownWindow> SdlApplication::Impl::OpenWindow(Form& form, int x, int y, Uint32 flags, int scale) {
   const int width = form.ClientWidth * scale, height = form.ClientHeight * scale;
   PlaceOnScreen(x, y, width, height);
+  const auto create = [&] {
+    SDL_Window* window = SDL_CreateWindow(form.Caption.c_str(), x, y, width, height, flags | SDL_WINDOW_HIDDEN);
+    if (window == nullptr)
+      Fail(FailureKind::Display, "window", "cannot open the window \"" + form.Caption + "\": " + SdlError());
+    return window;
+  };
   auto shown = std::make_unique<ShownWindow>();
   shown->Owner = &form;
-  shown->Window = SDL_CreateWindow(form.Caption.c_str(), x, y, width, height, flags | SDL_WINDOW_HIDDEN);
-  if (shown->Window == nullptr)
-    Fail(FailureKind::Display, "window", "cannot open the window \"" + form.Caption + "\": " + SdlError());
+  shown->Window = create();
   std::string why = shown->Surface.Prepare(shown->Window);
   if (!why.empty() && SDL_GetHint(SDL_HINT_VIDEO_X11_WINDOW_VISUALID) == nullptr) {
     // A screen whose own visual SDL cannot paint through (30 bits) mostly offers one it can; this
@@ -207,9 +205,7 @@ std::unique_ptr<ShownWindow> SdlApplication::Impl::OpenWindow(Form& form, int x,
     if (const unsigned long visual = PaintableVisual(shown->Window); visual != 0) {
       SDL_SetHint(SDL_HINT_VIDEO_X11_WINDOW_VISUALID, std::to_string(visual).c_str());
       SDL_DestroyWindow(shown->Window);
-      shown->Window = SDL_CreateWindow(form.Caption.c_str(), x, y, width, height, flags | SDL_WINDOW_HIDDEN);
-      if (shown->Window == nullptr)
-        Fail(FailureKind::Display, "window", "cannot open the window \"" + form.Caption + "\": " + SdlError());
+      shown->Window = create();
       why = shown->Surface.Prepare(shown->Window);
     }
   }
@@ -235,9 +231,8 @@ ShownWindow* SdlApplication::Impl::Find(const Form& form) const {
 // whole scale that fits the screen, centred; else the scale asked for, from the top-left corner.
 // A dialog takes the main window's scale.
 void SdlApplication::Impl::Lay(ShownWindow& window) {
-  const bool main = !Windows.empty() && &window == Windows.front();
-  const int wanted = main || Windows.empty() ? Options.Scale : Windows.front()->Scale;
-  window.Scale = std::max(1, wanted);
+  const bool main = &window == Windows.front();
+  window.Scale = main ? Options.Scale : Windows.front()->Scale;
   window.Left = window.Top = 0;
   if (!main || !window.FullScreen) return;
   int width = 0, height = 0;
@@ -392,8 +387,6 @@ void SdlApplication::Impl::HandleWindowEvent(ShownWindow& window, const SDL_Wind
     case SDL_WINDOWEVENT_EXPOSED:
     case SDL_WINDOWEVENT_RESTORED:
     case SDL_WINDOWEVENT_SIZE_CHANGED:
-      // SDL makes the surface anew at the new size: the picture is composed there whole.
-      if (event.event == SDL_WINDOWEVENT_SIZE_CHANGED) window.Surface.Forget();
       Present(window, true);  // from the held picture
       break;
     case SDL_WINDOWEVENT_FOCUS_GAINED:

@@ -27,9 +27,13 @@ bool ShowErrorReport(const std::string& title, const std::string& text, const Er
 
 bool ShowSdlMessageBox(const std::string& title, const std::string& text, std::string& why) {
   if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title.c_str(), text.c_str(), nullptr) == 0) return true;
-  const char* error = SDL_GetError();
-  why = error != nullptr && *error != '\0' ? error : "unknown SDL error";
+  why = SdlError();
   return false;
+}
+
+std::string SdlError() {
+  const char* error = SDL_GetError();
+  return error != nullptr && *error != '\0' ? error : "unknown SDL error";
 }
 
 }  // namespace platform

@@ -25,4 +25,8 @@ bool ShowErrorReport(const std::string& title, const std::string& text, const Er
 // SDL_ShowSimpleMessageBox, its answer checked: it fails on an X server without core fonts.
 bool ShowSdlMessageBox(const std::string& title, const std::string& text, std::string& why);
 
+// SDL's last error, or "unknown SDL error" when it gives none: for the message box's failure here
+// and for those of the display and the windows (SdlApplication.cpp).
+std::string SdlError();
+
 }  // namespace platform

@@ -3,7 +3,7 @@
 //
 // SDL would read the pads on every turn of its event loop and, while one is plugged in, make
 // every wait for events a poll that wakes each millisecond. The pads are read here instead, once
-// before each wait, and a wait is cut short only as far as reading them needs: every 10 ms while
+// before each wait, and a wait is cut short only as far as reading them needs: every 25 ms while
 // a pad is plugged in, every quarter of a second (to notice one plugged in) while none is.
 #pragma once
 

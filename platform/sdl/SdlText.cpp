@@ -87,6 +87,7 @@ constexpr int MaxFolderDepth = 4;
 
 void FindFiles(const std::string& folder, int depth, const std::set<std::string>& wanted,
                std::set<std::pair<dev_t, ino_t>>& seen, std::map<std::string, std::string>& found) {
+  if (found.size() == wanted.size()) return;  // every one found: nothing more to look for
   struct stat info {};
   if (::stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return;
   if (!seen.emplace(info.st_dev, info.st_ino).second) return;

@@ -25,15 +25,14 @@ class WindowSurface {
   // 32-bit 0x00RRGGBB with its rows back to back and no lock to take; null when not (the picture
   // is then copied in by Show). `kept` is set when they are the very pixels returned last, still
   // holding what was composed there: SDL has not made the surface anew since (it does when the
-  // window's size changes) and Forget was not called.
+  // window's size changes), which a surface's mark in its user data tells.
   Pixel* Lendable(SDL_Surface* surface, int width, int height, int scale, int left, int top, bool& kept);
-  void Forget() { lent_ = nullptr; }
 
   // Puts the areas of the picture on the window, each pixel `scale` times each way, the
   // picture's top-left corner at (left, top) of the window, and with `around` the rest of the
   // window black. A picture composed in the surface's own pixels (Lendable) is only sent.
-  void Show(SDL_Window* window, SDL_Surface* surface, const Canvas& picture, const std::vector<Rect>& areas,
-            int scale = 1, int left = 0, int top = 0, bool around = false);
+  void Show(SDL_Window* window, SDL_Surface* surface, const Canvas& picture, const std::vector<Rect>& areas, int scale,
+            int left, int top, bool around);
 
  private:
   struct Target {

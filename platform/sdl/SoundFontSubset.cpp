@@ -10,6 +10,7 @@
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <span>
 
 namespace platform {
 
@@ -65,19 +66,21 @@ struct LevelShape {
 constexpr LevelShape kPresets{{"phdr", "pbag", "pmod", "pgen"}, 38, 24};
 constexpr LevelShape kInstruments{{"inst", "ibag", "imod", "igen"}, 22, 20};
 
+// The lists of a soundfont's preset data by their ids: views into the bytes read from the file.
+using Lists = std::map<std::string, std::span<const std::uint8_t>>;
+
 // The level's records for which keep(record) holds, in the file's order, with their bags,
 // modulators and generators renumbered; the terminal records as the file has them. False when the
 // lists do not add up.
 template <typename Keep>
-bool CutLevel(const std::map<std::string, std::vector<std::uint8_t>>& lists, const LevelShape& shape, Keep keep,
-              Level& out) {
-  const std::vector<std::uint8_t>* list[4] = {};
+bool CutLevel(const Lists& lists, const LevelShape& shape, Keep keep, Level& out) {
+  std::span<const std::uint8_t> list[4];
   for (int i = 0; i < 4; ++i) {
     auto it = lists.find(shape.Ids[i]);
     if (it == lists.end()) return false;
-    list[i] = &it->second;
+    list[i] = it->second;
   }
-  const auto &headers = *list[0], &bags = *list[1], &mods = *list[2], &gens = *list[3];
+  const auto &headers = list[0], &bags = list[1], &mods = list[2], &gens = list[3];
   const std::size_t size = shape.Size, bagAt = shape.BagAt;
   if (headers.size() % size || bags.size() % 4 || mods.size() % 10 || gens.size() % 4) return false;
   const std::size_t count = headers.size() / size, bagCount = bags.size() / 4;
@@ -117,8 +120,7 @@ bool CutLevel(const std::map<std::string, std::vector<std::uint8_t>>& lists, con
 }
 
 // The presets asked for.
-bool CutPresets(const std::map<std::string, std::vector<std::uint8_t>>& lists, const std::set<PresetId>& presets,
-                Level& out) {
+bool CutPresets(const Lists& lists, const std::set<PresetId>& presets, Level& out) {
   return CutLevel(
       lists, kPresets,
       [&](std::size_t, const std::uint8_t* record) {
@@ -134,7 +136,7 @@ bool CutPresets(const std::map<std::string, std::vector<std::uint8_t>>& lists, c
 // numbers them.
 constexpr std::uint32_t kInstrumentGenerator = 41;
 
-bool CutInstruments(const std::map<std::string, std::vector<std::uint8_t>>& lists, Level& presets, Level& out) {
+bool CutInstruments(const Lists& lists, Level& presets, Level& out) {
   auto it = lists.find("inst");
   if (it == lists.end() || it->second.size() % kInstruments.Size) return false;
   const std::size_t instCount = it->second.size() / kInstruments.Size;
@@ -259,14 +261,13 @@ std::shared_ptr<const SoundFontSubset> SoundFontSubset::Make(const std::string& 
     if (size > kMaxPresetData) return nullptr;
     std::vector<std::uint8_t> pdta(size - 4);
     if (!ReadAt(fd.Value, at + 12, pdta.data(), pdta.size())) return nullptr;
-    std::map<std::string, std::vector<std::uint8_t>> lists;
+    Lists lists;
     std::vector<std::pair<std::string, std::pair<std::uint64_t, std::uint64_t>>> order;  // id, its place in the file
     for (std::size_t p = 0; p + 8 <= pdta.size();) {
       const std::string id(reinterpret_cast<const char*>(pdta.data() + p), 4);
       const std::uint64_t length = Le(pdta.data() + p + 4, 4);
       if (length > pdta.size() - p - 8) return nullptr;
-      lists[id].assign(pdta.begin() + static_cast<std::ptrdiff_t>(p + 8),
-                       pdta.begin() + static_cast<std::ptrdiff_t>(p + 8 + length));
+      lists[id] = std::span<const std::uint8_t>(pdta).subspan(p + 8, length);
       const std::uint64_t span = std::min<std::uint64_t>(8 + length + (length & 1), pdta.size() - p);
       order.push_back({id, {at + 12 + p, span}});
       p += span;

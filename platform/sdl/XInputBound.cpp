@@ -14,6 +14,9 @@ namespace {
 
 using WireToEvent = Bool (*)(Display*, XEvent*, xEvent*);
 
+constexpr int kMaxQueuedInput = 4096;  // events waiting in the queue, beyond which input is dropped
+constexpr long kStaleMs = 250;         // how late input may be read before it is dropped
+
 constexpr std::array<int, 6> kInput = {KeyPress, KeyRelease, ButtonPress, ButtonRelease, MotionNotify, EnterNotify};
 
 Display* boundDisplay = nullptr;

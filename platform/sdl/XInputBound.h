@@ -8,14 +8,11 @@
 namespace platform {
 
 // From the window's display on, pointer motion, key and button presses are dropped as they are
-// read when the queue already holds kMaxQueuedInput events, or when they are older than kStaleMs
-// (the game is behind a flood); releases and every other event (the close box, an uncovering,
+// read when the queue already holds thousands of events, or when they are older than a quarter
+// of a second (the game is behind a flood); releases and every other event (the close box, an uncovering,
 // focus) are kept. Called for each window as it opens; nothing on other video drivers. The game
 // takes its pointer and keys as core X events (X's input extension is asked for none of its own:
 // those could not be dropped as they are read), so touch screens act as a pointer only.
 void BoundXInputQueue(SDL_Window* window);
-
-constexpr int kMaxQueuedInput = 4096;
-constexpr long kStaleMs = 250;
 
 }  // namespace platform
