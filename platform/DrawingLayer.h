@@ -127,7 +127,7 @@ class DrawingLayer {
   // nothing did). A backend uses them to repaint only those areas.
   void TakeChangedAreas(std::vector<Rect>& areas);
 
-  // Grows on every change; a backend compares it to know when to repaint.
+  // Grows on every change (the tests read it; a backend repaints by TakeChangedAreas).
   std::uint64_t Version() const { return version_; }
 
   // A form may paint its widgets straight onto the composed canvas, so that the window keeps

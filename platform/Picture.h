@@ -6,8 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/DataFile.h"
-
 namespace platform {
 
 using Pixel = std::uint32_t;  // 0x00RRGGBB; the top byte is always 0

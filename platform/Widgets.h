@@ -27,6 +27,8 @@ class Widget {
 
   bool Contains(int x, int y) const { return x >= Left && x < Left + Width && y >= Top && y < Top + Height; }
   virtual void Paint(Canvas& canvas) const = 0;
+  // The pixels Paint may change: the box, and more for a widget that paints past it.
+  virtual Rect PaintedBox() const { return {Left, Top, Left + Width, Top + Height}; }
   // Whether mouse events reach this widget (image hot spots and buttons do).
   virtual bool TakesMouse() const { return false; }
 
@@ -81,6 +83,7 @@ class Line : public Widget {
   int BorderWidth = 1;
   Colour BorderColour;
   void Paint(Canvas& canvas) const override;
+  Rect PaintedBox() const override;  // the band its width reaches, too
   std::uint64_t Look() const override;
 };
 
@@ -96,6 +99,7 @@ class ImageWidget : public Widget {
   const PictureRef& Picture() const { return picture_; }
   void SetPicture(PictureRef picture);
   void Paint(Canvas& canvas) const override;
+  Rect PaintedBox() const override;  // whatever its picture covers, too
   std::uint64_t Look() const override { return AutoSize ? 1 : 0; }
   bool TakesMouse() const override { return true; }
 

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <memory>
 
+#include "platform/DataFile.h"
 #include "platform/Failure.h"
 #include "platform/Picture.h"
 

@@ -18,19 +18,16 @@ constexpr std::size_t MaxPending = 64;
 // How many pictures' effective areas are kept (the game draws 60 or so).
 constexpr std::size_t MaxEffects = 256;
 
+// The pixels of the picture that land go through Op::Pixels(out, in, count), row by row; of a
+// picture kept as runs, those of each run so, and each solid run through Op::Solid(out, colour, count).
 template <class Op>
-void CombineRows(Canvas& canvas, const Picture& picture, int x0, int y0, int x1, int y1, int x, int y, Op op) {
-  const int count = x1 - x0;
+void CombineRows(Canvas& canvas, const Picture& picture, int x0, int y0, int x1, int y1, int x, int y) {
   for (int row = y0; row < y1; ++row) {
-    // A picture is never the canvas it is drawn on, so the rows never overlap and the loop vectorises.
-    Pixel* __restrict out = canvas.Pixels.data() + static_cast<std::size_t>(row) * canvas.Width + x0;
-    const Pixel* __restrict in = picture.Pixels.data() + static_cast<std::size_t>(row - y) * picture.Width + (x0 - x);
-    for (int i = 0; i < count; ++i) out[i] = op(out[i], in[i]);
+    Op::Pixels(canvas.Pixels.data() + static_cast<std::size_t>(row) * canvas.Width + x0,
+               picture.Pixels.data() + static_cast<std::size_t>(row - y) * picture.Width + (x0 - x), x1 - x0);
   }
 }
 
-// The same for a picture kept as runs: the pixels of each run go through Op::Pixels(out, in,
-// count) and each solid run through Op::Solid(out, colour, count).
 template <class Op>
 void CombineRuns(Canvas& canvas, const Picture& picture, int x0, int y0, int x1, int y1, int x, int y) {
   const int from = x0 - x, to = x1 - x;  // the columns of the picture that land
@@ -94,6 +91,12 @@ struct OrOp {
     for (int i = 0; i < count; ++i) out[i] |= colour;
   }
 };
+
+template <class Op>
+void Combine(Canvas& canvas, const Picture& picture, int x0, int y0, int x1, int y1, int x, int y) {
+  if (picture.KeptAsRuns()) CombineRuns<Op>(canvas, picture, x0, y0, x1, y1, x, y);
+  else CombineRows<Op>(canvas, picture, x0, y0, x1, y1, x, y);
+}
 
 }  // namespace
 
@@ -198,28 +201,10 @@ void BlitOnto(Canvas& canvas, const Picture& picture, int x, int y, RasterOp op,
   const int x0 = static_cast<int>(left), y0 = static_cast<int>(top);
   const int x1 = static_cast<int>(right), y1 = static_cast<int>(bottom);
 
-  if (picture.KeptAsRuns()) {
-    switch (op) {
-      case RasterOp::SrcCopy: CombineRuns<CopyOp>(canvas, picture, x0, y0, x1, y1, x, y); break;
-      case RasterOp::SrcAnd: CombineRuns<AndOp>(canvas, picture, x0, y0, x1, y1, x, y); break;
-      case RasterOp::SrcPaint: CombineRuns<OrOp>(canvas, picture, x0, y0, x1, y1, x, y); break;
-    }
-    return;
-  }
   switch (op) {
-    case RasterOp::SrcCopy:
-      for (int row = y0; row < y1; ++row) {
-        std::memcpy(canvas.Pixels.data() + static_cast<std::size_t>(row) * canvas.Width + x0,
-                    picture.Pixels.data() + static_cast<std::size_t>(row - y) * picture.Width + (x0 - x),
-                    static_cast<std::size_t>(x1 - x0) * sizeof(Pixel));
-      }
-      break;
-    case RasterOp::SrcAnd:
-      CombineRows(canvas, picture, x0, y0, x1, y1, x, y, [](Pixel d, Pixel s) { return d & s; });
-      break;
-    case RasterOp::SrcPaint:
-      CombineRows(canvas, picture, x0, y0, x1, y1, x, y, [](Pixel d, Pixel s) { return d | s; });
-      break;
+    case RasterOp::SrcCopy: return Combine<CopyOp>(canvas, picture, x0, y0, x1, y1, x, y);
+    case RasterOp::SrcAnd: return Combine<AndOp>(canvas, picture, x0, y0, x1, y1, x, y);
+    case RasterOp::SrcPaint: return Combine<OrOp>(canvas, picture, x0, y0, x1, y1, x, y);
   }
 }
 

@@ -63,26 +63,6 @@ void Form::Compose(Canvas& out) {
   }
 }
 
-namespace {
-
-// The pixels a widget paints: its box, and for an image whatever its picture covers, and for a
-// line the band its width reaches.
-Rect BoxOf(const Widget& widget) {
-  Rect box{widget.Left, widget.Top, widget.Left + widget.Width, widget.Top + widget.Height};
-  if (const auto* image = dynamic_cast<const ImageWidget*>(&widget); image != nullptr && image->Picture()) {
-    box.Right = std::max(box.Right, widget.Left + image->Picture()->Width);
-    box.Bottom = std::max(box.Bottom, widget.Top + image->Picture()->Height);
-  }
-  if (const auto* line = dynamic_cast<const Line*>(&widget)) {
-    const int reach = line->BorderWidth + 1;
-    box = Union(box, Rect{std::min(line->X1, line->X2) - reach, std::min(line->Y1, line->Y2) - reach,
-                          std::max(line->X1, line->X2) + reach, std::max(line->Y1, line->Y2) + reach});
-  }
-  return box;
-}
-
-}  // namespace
-
 void Form::LendPixels(Pixel* pixels, bool kept) {
   if (!kept || pixels != lent_) ReturnPixels();  // what was composed there is gone
   lent_ = pixels;
@@ -118,7 +98,7 @@ const Canvas& Form::ComposeChanges(std::vector<Rect>& changed) {
     const Widget& w = *widgets_[i];
     PaintedWidget& p = now[i];
     p.Visible = w.Visible;
-    p.Box = BoxOf(w);
+    p.Box = w.PaintedBox();
     p.Revision = w.Revision();
     p.Look = w.Look();
     if (fresh) continue;
@@ -156,9 +136,12 @@ const Canvas& Form::ComposeChanges(std::vector<Rect>& changed) {
     }
     // What is painted over the layer's pixels now is the visible widgets and nothing else: a
     // widget hidden or moved had its old pixels in a changed area, whose layer pixels came back.
-    layer_.ForgetPaintedOver();
-    for (const PaintedWidget& p : now)
-      if (p.Visible) layer_.PaintedOver(Intersection(p.Box, whole));
+    // With nothing changed, the layer holds that list already.
+    if (!changed.empty()) {
+      layer_.ForgetPaintedOver();
+      for (const PaintedWidget& p : now)
+        if (p.Visible) layer_.PaintedOver(Intersection(p.Box, whole));
+    }
   } else {
     if (fresh) {
       composed_.Width = layer.Width;

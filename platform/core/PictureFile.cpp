@@ -3,6 +3,7 @@
 // that saves room (platform/Picture.h): a bitmap once decoded, a JPEG row by row as it decodes.
 #include <memory>
 
+#include "platform/DataFile.h"
 #include "platform/Failure.h"
 #include "platform/Picture.h"
 #include "platform/core/PictureDecoders.h"

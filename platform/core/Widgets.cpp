@@ -226,6 +226,12 @@ std::uint64_t Line::Look() const {
       .Value;
 }
 
+Rect Line::PaintedBox() const {
+  const int reach = BorderWidth + 1;
+  return Union(Widget::PaintedBox(), Rect{std::min(X1, X2) - reach, std::min(Y1, Y2) - reach, std::max(X1, X2) + reach,
+                                          std::max(Y1, Y2) + reach});
+}
+
 // ---- ImageWidget ----
 
 void ImageWidget::SetPicture(PictureRef picture) {
@@ -237,17 +243,20 @@ void ImageWidget::SetPicture(PictureRef picture) {
   Changed();
 }
 
+Rect ImageWidget::PaintedBox() const {
+  Rect box = Widget::PaintedBox();
+  if (picture_) {
+    box.Right = std::max(box.Right, Left + picture_->Width);
+    box.Bottom = std::max(box.Bottom, Top + picture_->Height);
+  }
+  return box;
+}
+
 void ImageWidget::Paint(Canvas& canvas) const {
   if (!picture_) return;
-  const platform::Picture& p = *picture_;
   // Unscaled from the top-left corner; a box smaller than the picture cuts it off.
-  Area area = BoxOf(Left, Top, p.Width, p.Height).Cut(Whole(canvas));
-  if (!AutoSize) area = area.Cut(BoxOf(Left, Top, Width, Height));
-  if (area.Empty()) return;
-  for (std::int64_t y = area.Y0; y < area.Y1; ++y) {
-    p.ReadRow(static_cast<int>(y - Top), static_cast<int>(area.X0 - Left), static_cast<int>(area.X1 - Left),
-              canvas.Pixels.data() + y * canvas.Width + area.X0);
-  }
+  const Rect box = AutoSize ? Rect{0, 0, canvas.Width, canvas.Height} : Rect{Left, Top, Left + Width, Top + Height};
+  BlitOnto(canvas, *picture_, Left, Top, RasterOp::SrcCopy, box);
 }
 
 // ---- Button ----

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/DataFile.h"
 #include "platform/Failure.h"
 #include "platform/Picture.h"
 
