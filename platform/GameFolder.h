@@ -17,7 +17,10 @@ std::filesystem::path FindGameFolder(const std::filesystem::path& programFolder,
                                      const std::filesystem::path& currentFolder,
                                      const std::filesystem::path& installedData);
 
-// Makes the folder FindGameFolder finds for this program (/proc/self/exe) the current folder; stays
+// The folder that holds this program (/proc/self/exe); empty when it is unknown.
+std::filesystem::path ProgramFolder();
+
+// Makes the folder FindGameFolder finds for this program (ProgramFolder) the current folder; stays
 // where it is when there is none, so that the first file read names what is missing.
 void EnterGameFolder();
 

@@ -3,6 +3,7 @@
 #include <system_error>
 
 #include "platform/Failure.h"
+#include "platform/GameFolder.h"
 #include "ui/MessageCatalogue.h"
 
 #ifndef TAMBLIX_INSTALLED_LOCALE
@@ -36,10 +37,8 @@ bool IsLanguageCode(const std::string& code) {
 }  // namespace
 
 std::vector<std::filesystem::path> CatalogueFolders() {
-  std::error_code error;
-  const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
-  if (error || program.empty()) return {};
-  const std::filesystem::path folder = program.parent_path();
+  const std::filesystem::path folder = platform::ProgramFolder();
+  if (folder.empty()) return {};
   return {folder / "locale", (folder / TAMBLIX_INSTALLED_LOCALE).lexically_normal()};
 }
 

@@ -29,12 +29,17 @@ std::filesystem::path FindGameFolder(const std::filesystem::path& programFolder,
   return {};
 }
 
-void EnterGameFolder() {
+std::filesystem::path ProgramFolder() {
   std::error_code error;
   const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
+  if (error || program.empty()) return {};
+  return program.parent_path();
+}
+
+void EnterGameFolder() {
+  std::error_code error;
   const std::filesystem::path current = std::filesystem::current_path(error);
-  const std::filesystem::path folder =
-      FindGameFolder(program.empty() ? program : program.parent_path(), current, TAMBLIX_INSTALLED_DATA);
+  const std::filesystem::path folder = FindGameFolder(ProgramFolder(), current, TAMBLIX_INSTALLED_DATA);
   if (folder.empty() || folder == current) return;
   std::filesystem::current_path(folder, error);
   if (error) Fail(FailureKind::DataFile, folder.string(), "the game's folder cannot be entered: " + error.message());
