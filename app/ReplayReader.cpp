@@ -17,14 +17,14 @@ constexpr runner::CommandSet kReplayCommands = {runner::CommandKind::Random, run
                                                 runner::CommandKind::Move,   runner::CommandKind::KeyDown,
                                                 runner::CommandKind::KeyUp,  runner::CommandKind::Tick};
 
-// The commands of the runner that a replay must never hold, by their word.
-const char* ForbiddenCommand(std::string_view line) {
+// The word of a command of the runner that a replay must never hold, when the line begins with
+// one; empty otherwise.
+std::string_view ForbiddenCommand(std::string_view line) {
   std::size_t start = line.find_first_not_of(" \t");
-  if (start == std::string_view::npos) return nullptr;
+  if (start == std::string_view::npos) return {};
   const std::string_view word = line.substr(start, line.find_first_of(" \t\r", start) - start);
-  for (const char* name : {"set", "ui", "shot"})
-    if (word == name) return name;
-  return nullptr;
+  const std::optional<runner::CommandKind> kind = runner::CommandOfWord(word);
+  return kind && !kReplayCommands.Has(*kind) ? word : std::string_view();
 }
 
 }  // namespace
@@ -67,9 +67,9 @@ Replay ParseReplay(std::string_view text, const std::string& name) {
       inMatch = true;
       continue;
     }
-    if (const char* forbidden = ForbiddenCommand(line)) {
+    if (const std::string_view forbidden = ForbiddenCommand(line); !forbidden.empty()) {
       Refuse(name, lineNumber,
-             std::string("'") + forbidden +
+             "'" + std::string(forbidden) +
                  "' is not allowed in a replay (it holds only keys, clicks, moves, random values and ticks)");
     }
     std::optional<runner::Command> command;

@@ -238,6 +238,12 @@ std::string QuotedExcerpt(std::string_view text) {
   return out;
 }
 
+std::optional<CommandKind> CommandOfWord(std::string_view word) {
+  for (const auto& [name, kind] : kCommandNames)
+    if (name == word) return kind;
+  return std::nullopt;
+}
+
 bool IsFloatVariable(Variable v) {
   return v == Variable::ActorVX || v == Variable::ActorVY || v == Variable::RallyTime;
 }
@@ -249,59 +255,56 @@ std::optional<Command> ParseLine(std::string_view line, std::int64_t lineNumber,
   Command command;
   command.Line = lineNumber;
   const std::string_view name = words.front();
-  const CommandKind* kind = nullptr;
-  for (const auto& [word, k] : kCommandNames) {
-    if (word == name) kind = &k;
-  }
-  if (kind == nullptr) Malformed(lineNumber, "unknown command " + Quoted(name));
+  const std::optional<CommandKind> kind = CommandOfWord(name);
+  if (!kind) Malformed(lineNumber, "unknown command " + Quoted(name));
   if (!allowed.Has(*kind)) Malformed(lineNumber, "command " + Quoted(name) + " is not allowed here");
 
-  if (name == "random") {
-    command.Kind = CommandKind::Random;
-    if (words.size() < 2) Malformed(lineNumber, "expected 'random V1 V2 ...' with at least one value");
-    for (std::size_t i = 1; i < words.size(); ++i) {
-      const double v = Decimal(words[i], lineNumber, "random value");
-      const float f = static_cast<float>(v);
-      if (!(v >= 0.0 && v < 1.0) || !(f < 1.0f)) {
-        Malformed(lineNumber, "random value " + Quoted(words[i]) + " is not in [0, 1)");
+  command.Kind = *kind;
+  switch (*kind) {
+    case CommandKind::Random:
+      if (words.size() < 2) Malformed(lineNumber, "expected 'random V1 V2 ...' with at least one value");
+      for (std::size_t i = 1; i < words.size(); ++i) {
+        const double v = Decimal(words[i], lineNumber, "random value");
+        const float f = static_cast<float>(v);
+        if (!(v >= 0.0 && v < 1.0) || !(f < 1.0f)) {
+          Malformed(lineNumber, "random value " + Quoted(words[i]) + " is not in [0, 1)");
+        }
+        command.Values.push_back(f);
       }
-      command.Values.push_back(f);
-    }
-  } else if (name == "click" || name == "move") {
-    command.Kind = name == "click" ? CommandKind::Click : CommandKind::Move;
-    ExpectWords(words, 2, lineNumber, name == "click" ? "click N" : "move N");
-    command.Number = Integer(words[1], 0, 3, lineNumber, "image index");
-  } else if (name == "keydown" || name == "keyup") {
-    command.Kind = name == "keydown" ? CommandKind::KeyDown : CommandKind::KeyUp;
-    ExpectWords(words, 2, lineNumber, name == "keydown" ? "keydown CODE" : "keyup CODE");
-    command.Number = Integer(words[1], INT16_MIN, INT16_MAX, lineNumber, "key code");
-  } else if (name == "tick") {
-    command.Kind = CommandKind::Tick;
-    if (words.size() > 2) Malformed(lineNumber, "expected 'tick [N]'");
-    command.Number = words.size() == 2 ? Integer(words[1], 0, INT64_C(1) << 40, lineNumber, "tick count") : 1;
-  } else if (name == "set") {
-    command.Kind = CommandKind::Set;
-    ExpectWords(words, 3, lineNumber, "set NAME VALUE");
-    ParseSetTarget(words[1], command, lineNumber);
-    ParseSetValue(words[2], command, lineNumber);
-  } else if (name == "ui") {
-    command.Kind = CommandKind::Ui;
-    ExpectWords(words, 1, lineNumber, "ui");
-  } else if (name == "shot") {
-    command.Kind = CommandKind::Shot;
-    ExpectWords(words, 2, lineNumber, "shot FILE");
-    // Screenshots are PNG files only, so that a shot can never replace a picture of the game's
-    // own (every one of them is .bmp or .jpg) nor any other file that is not a PNG.
-    if (!platform::EndsWithIgnoringAsciiCase(words[1], ".png")) {
-      Malformed(lineNumber, "shot file " + Quoted(words[1]) + " must end in .png (a shot is a PNG picture)");
-    }
-    if (words[1].size() > 4096 || !Printable(words[1])) {
-      Malformed(lineNumber, "shot file name " + Quoted(words[1]) +
-                                " is longer than 4096 bytes or holds control bytes or invalid UTF-8");
-    }
-    command.File = std::string(words[1]);
-  } else {
-    Malformed(lineNumber, "unknown command " + Quoted(name));
+      break;
+    case CommandKind::Click:
+    case CommandKind::Move:
+      ExpectWords(words, 2, lineNumber, *kind == CommandKind::Click ? "click N" : "move N");
+      command.Number = Integer(words[1], 0, 3, lineNumber, "image index");
+      break;
+    case CommandKind::KeyDown:
+    case CommandKind::KeyUp:
+      ExpectWords(words, 2, lineNumber, *kind == CommandKind::KeyDown ? "keydown CODE" : "keyup CODE");
+      command.Number = Integer(words[1], INT16_MIN, INT16_MAX, lineNumber, "key code");
+      break;
+    case CommandKind::Tick:
+      if (words.size() > 2) Malformed(lineNumber, "expected 'tick [N]'");
+      command.Number = words.size() == 2 ? Integer(words[1], 0, INT64_C(1) << 40, lineNumber, "tick count") : 1;
+      break;
+    case CommandKind::Set:
+      ExpectWords(words, 3, lineNumber, "set NAME VALUE");
+      ParseSetTarget(words[1], command, lineNumber);
+      ParseSetValue(words[2], command, lineNumber);
+      break;
+    case CommandKind::Ui: ExpectWords(words, 1, lineNumber, "ui"); break;
+    case CommandKind::Shot:
+      ExpectWords(words, 2, lineNumber, "shot FILE");
+      // Screenshots are PNG files only, so that a shot can never replace a picture of the game's
+      // own (every one of them is .bmp or .jpg) nor any other file that is not a PNG.
+      if (!platform::EndsWithIgnoringAsciiCase(words[1], ".png")) {
+        Malformed(lineNumber, "shot file " + Quoted(words[1]) + " must end in .png (a shot is a PNG picture)");
+      }
+      if (words[1].size() > 4096 || !Printable(words[1])) {
+        Malformed(lineNumber, "shot file name " + Quoted(words[1]) +
+                                  " is longer than 4096 bytes or holds control bytes or invalid UTF-8");
+      }
+      command.File = std::string(words[1]);
+      break;
   }
   return command;
 }

@@ -78,6 +78,9 @@ struct Command {
   std::string File;                       // shot
 };
 
+// The command a line's first word names ("tick" is CommandKind::Tick); none for any other word.
+std::optional<CommandKind> CommandOfWord(std::string_view word);
+
 // Parses one line. Blank and comment lines give nothing. A malformed line, an unknown command, a
 // command outside `allowed` or a value out of its type's range raises a Script failure naming the
 // line number.
