@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -116,7 +117,9 @@ std::string ReadSmallFile(const std::string& path, std::size_t limit, std::strin
     close(fd);
     return "too large (" + std::to_string(info.st_size) + " bytes, at most " + std::to_string(limit) + ")";
   }
-  contents.resize(limit + 1);
+  // Room for the size fstat tells and one byte more, to see a file that grew past it; grown
+  // when it fills (a file still growing, or one that tells no size), never past limit + 1.
+  contents.resize(static_cast<std::size_t>(info.st_size) + 1);
   std::size_t got = 0;
   while (got < contents.size()) {
     const ssize_t n = read(fd, contents.data() + got, contents.size() - got);
@@ -129,6 +132,7 @@ std::string ReadSmallFile(const std::string& path, std::size_t limit, std::strin
     }
     if (n == 0) break;
     got += static_cast<std::size_t>(n);
+    if (got == contents.size() && got <= limit) contents.resize(std::min(2 * got, limit + 1));
   }
   close(fd);
   if (got > limit) {

@@ -40,6 +40,11 @@ int PlayGame(const Options& options) {
     saved = settingsFile.Load(std::cerr);
   }
   const Settings settings = WithOptions(saved, options);
+  // What the player switches in the game is kept for the next start.
+  const auto keep = [&](bool Settings::*member, bool on) {
+    saved.*member = on;
+    if (!settingsPath.empty()) settingsFile.Save(saved, std::cerr);
+  };
 
   // Read before the game moves to its own folder, so a relative name means what the player meant.
   std::optional<Replay> replay;
@@ -54,10 +59,7 @@ int PlayGame(const Options& options) {
   platform::EnterGameFolder();
   platform::SdlApplication application;
   application.SetWindowOptions({settings.Scale, settings.FullScreen});
-  application.SetFullScreenObserver([&](bool on) {  // F11 or Alt+Enter: kept for the next start
-    saved.FullScreen = on;
-    if (!settingsPath.empty()) settingsFile.Save(saved, std::cerr);
-  });
+  application.SetFullScreenObserver([&](bool on) { keep(&Settings::FullScreen, on); });  // F11 or Alt+Enter
 
   try {
     ui::SetLanguage(settings.Language);  // before the game's windows are made
@@ -90,10 +92,7 @@ int PlayGame(const Options& options) {
         [keys, &gameForm](std::int16_t code) { return keys.Translate(code, gameForm.MenuShown()); });
     if (player) player->Attach(gameForm);
     if (recorder) recorder->Attach(gameForm);
-    AttachMusicKey(gameForm.Window(), music, settings.Music, [&](bool on) {
-      saved.Music = on;
-      if (!settingsPath.empty()) settingsFile.Save(saved, std::cerr);
-    });
+    AttachMusicKey(gameForm.Window(), music, settings.Music, [&](bool on) { keep(&Settings::Music, on); });
 
     // However the run ends, also by a failure inside the game, the match going on is kept (its
     // replay then shows how the failure came about), and the keys no longer look at this window.

@@ -1,5 +1,7 @@
 #include "app/KeyNames.h"
 
+#include "platform/DataFile.h"
+
 namespace app {
 
 namespace {
@@ -49,21 +51,10 @@ constexpr NamedKey kNamedKeys[] = {
     {"Apostrophe", 222},
 };
 
-bool SameLetters(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 'a' + 'A');
-    if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 'a' + 'A');
-    if (x != y) return false;
-  }
-  return true;
-}
-
 // A number of one or two digits from 0 to `high`, after `prefix`.
 std::optional<int> Numbered(std::string_view name, std::string_view prefix, int low, int high) {
   if (name.size() <= prefix.size() || name.size() > prefix.size() + 2 ||
-      !SameLetters(name.substr(0, prefix.size()), prefix))
+      !platform::SameIgnoringAsciiCase(name.substr(0, prefix.size()), prefix))
     return std::nullopt;
   int n = 0;
   for (char c : name.substr(prefix.size())) {
@@ -84,7 +75,7 @@ std::optional<std::int16_t> KeyCodeOfName(std::string_view name) {
     if ((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) return static_cast<std::int16_t>(c);
   }
   for (const NamedKey& key : kNamedKeys)
-    if (SameLetters(key.Name, name)) return key.Code;
+    if (platform::SameIgnoringAsciiCase(key.Name, name)) return key.Code;
   if (const auto n = Numbered(name, "Keypad", 0, 9)) return static_cast<std::int16_t>(96 + *n);
   if (const auto n = Numbered(name, "F", 1, 12)) return static_cast<std::int16_t>(111 + *n);
   return std::nullopt;

@@ -19,13 +19,12 @@ std::string Quoted(const std::string& text) { return "'" + text + "'"; }
 
 // A whole number within [low, high], or an error message.
 std::string WholeNumber(const std::string& name, const std::string& text, int low, int high, int& out) {
-  int value = 0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (text.empty() || error != std::errc() || end != text.data() + text.size() || value < low || value > high) {
+  const std::optional<int> value = WholeNumberIn(text, low, high);
+  if (!value) {
     return name + ": " + Quoted(text) + " is not a whole number from " + std::to_string(low) + " to " +
            std::to_string(high);
   }
-  out = value;
+  out = *value;
   return "";
 }
 
@@ -90,6 +89,14 @@ const std::vector<Option>& Table() {
 }
 
 }  // namespace
+
+std::optional<int> WholeNumberIn(std::string_view text, int low, int high) {
+  int value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (text.empty() || error != std::errc() || end != text.data() + text.size() || value < low || value > high)
+    return std::nullopt;
+  return value;
+}
 
 ParsedOptions ParseOptions(const std::vector<std::string>& arguments) {
   ParsedOptions parsed;

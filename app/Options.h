@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace app {
@@ -25,6 +26,10 @@ struct Options {
 constexpr int kMaxScale = 8;
 constexpr double kMinSpeed = 0.25;
 constexpr double kMaxSpeed = 16.0;
+
+// The number `text` holds when it is a whole number alone (no sign but '-', no spaces) within
+// [low, high]; the settings file reads its numbers so too.
+std::optional<int> WholeNumberIn(std::string_view text, int low, int high);
 
 struct ParsedOptions {
   Options Values;

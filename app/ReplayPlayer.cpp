@@ -70,17 +70,20 @@ void ReplayPlayer::Run(const runner::Command& command) {
       if (keyUp_) keyUp_(static_cast<std::int16_t>(command.Number), 0);
       break;
     case runner::CommandKind::Tick:
-      for (std::int64_t i = 0; i < command.Number; ++i)
-        if (timer1_->Enabled && timer_) timer_();
+      for (std::int64_t i = 0; i < command.Number; ++i) TickOnce();
       break;
     default: break;  // the reader lets nothing else in
   }
 }
 
+void ReplayPlayer::TickOnce() {
+  if (timer1_->Enabled && timer_) timer_();
+}
+
 bool ReplayPlayer::NextTick() {
   if (ticksLeft_ > 0) {
     --ticksLeft_;
-    if (timer1_->Enabled && timer_) timer_();
+    TickOnce();
     return true;
   }
   while (index_ < replay_.Match.size()) {
@@ -92,7 +95,7 @@ bool ReplayPlayer::NextTick() {
     if (command.Number == 0) continue;
     line_ = command.Line;
     ticksLeft_ = command.Number - 1;
-    if (timer1_->Enabled && timer_) timer_();
+    TickOnce();
     return true;
   }
   return false;

@@ -41,6 +41,8 @@ class ReplayPlayer : public platform::Services {
   void Run(const runner::Command& command);
   // Runs the match's commands up to and including its next tick; false when there are none.
   bool NextTick();
+  // One Timer event of the game window, as the window raises it: none while Timer1 is stopped.
+  void TickOnce();
 
   platform::Services& inner_;
   Replay replay_;

@@ -1,5 +1,6 @@
 #include "app/ReplayRecorder.h"
 
+#include <array>
 #include <charconv>
 
 #include "game/MatchState.h"
@@ -31,7 +32,7 @@ void ReplayRecorder::Attach(ui::GameForm& game) {
   };
   window.Timer1.OnTimer = [this, timer] { Tick(timer); };
 
-  platform::Shape* const rings[4] = {game.OnePlayerShape, game.TwoPlayerShape, game.AboutShape, game.ExitShape};
+  const std::array<platform::Shape*, 4> rings = game.MenuRings();
   for (platform::ImageWidget* image : game.ControlImage) {
     auto click = image->OnClick;
     auto move = image->OnMouseMove;

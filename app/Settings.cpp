@@ -1,10 +1,11 @@
 #include "app/Settings.h"
 
-#include <charconv>
 #include <ostream>
 
 #include "app/AtomicFile.h"
 #include "app/KeyNames.h"
+#include "app/MusicKey.h"
+#include "app/Options.h"
 #include "runner/Script.h"
 
 namespace app {
@@ -26,15 +27,6 @@ std::string_view Trimmed(std::string_view text) {
 // A short, printable excerpt of what the file had, for a message, as the runner quotes scripts.
 std::string Excerpt(std::string_view text) { return runner::QuotedExcerpt(text); }
 
-bool ReadWhole(std::string_view text, int low, int high, int& out) {
-  int value = 0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (text.empty() || error != std::errc() || end != text.data() + text.size() || value < low || value > high)
-    return false;
-  out = value;
-  return true;
-}
-
 bool ReadSwitch(std::string_view text, bool& out) {
   for (const char* yes : {"yes", "on", "true", "1"})
     if (text == yes) return out = true, true;
@@ -55,8 +47,8 @@ struct Reader {
     Settings& s = Parsed.Values;
     const std::string shown = Excerpt(value);
     if (Section == "window" && name == "scale") {
-      if (!ReadWhole(value, 1, 8, s.Scale))
-        Problem("scale " + shown + " is not a whole number from 1 to 8; the default 1 is used");
+      if (const std::optional<int> scale = WholeNumberIn(value, 1, 8)) s.Scale = *scale;
+      else Problem("scale " + shown + " is not a whole number from 1 to 8; the default 1 is used");
     } else if (Section == "window" && name == "fullscreen") {
       if (!ReadSwitch(value, s.FullScreen))
         Problem("fullscreen " + shown + " is not yes or no; the default no is used");
@@ -66,8 +58,8 @@ struct Reader {
     } else if (Section == "music" && name == "music") {
       if (!ReadSwitch(value, s.Music)) Problem("music " + shown + " is not on or off; the default on is used");
     } else if (Section == "music" && name == "volume") {
-      if (!ReadWhole(value, 0, 100, s.Volume))
-        Problem("volume " + shown + " is not a whole number from 0 to 100; the default 100 is used");
+      if (const std::optional<int> volume = WholeNumberIn(value, 0, 100)) s.Volume = *volume;
+      else Problem("volume " + shown + " is not a whole number from 0 to 100; the default 100 is used");
     } else if (Section == "keys" && KeySetting(name, value)) {
     } else {
       Problem("unknown setting " + Excerpt(name) + (Section.empty() ? "" : " in [" + Section + "]") +
@@ -117,7 +109,7 @@ struct Reader {
 
 }  // namespace
 
-bool IsReservedKey(std::int16_t code) { return code == 27 || code == 77 || code == 122; }
+bool IsReservedKey(std::int16_t code) { return code == 27 || code == kMusicKey || code == 122; }
 
 ParsedSettings ParseSettings(std::string_view text) {
   Reader reader;

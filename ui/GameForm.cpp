@@ -110,7 +110,7 @@ void GameForm::ControlImageClick(game::Int16 index) {
   switch (index) {
     case 0:
     case 1:
-      for (Shape* ring : {OnePlayerShape, TwoPlayerShape, AboutShape, ExitShape}) ring->Visible = false;
+      for (Shape* ring : MenuRings()) ring->Visible = false;
       for (Label* caption : {OnePlayerLabel, TwoPlayerLabel, AboutLabel, ExitLabel}) caption->Visible = false;
       for (auto* image : ControlImage) image->Visible = false;
       for (Label* hud : {PlayerOneLiveLabel, PlayerTwoLiveLabel, TimerLabel}) hud->Visible = true;
@@ -131,14 +131,13 @@ void GameForm::ControlImageClick(game::Int16 index) {
 }
 
 void GameForm::ControlImageMouseMove(game::Int16 index) {
-  Shape* const rings[4] = {OnePlayerShape, TwoPlayerShape, AboutShape, ExitShape};
+  const std::array<Shape*, 4> rings = MenuRings();
   for (Shape* ring : rings) ring->Visible = false;
   if (index >= 0 && index < 4) rings[index]->Visible = true;
 }
 
 void GameForm::ShowMenuScreen() {
-  OnePlayerShape->Visible = true;
-  for (Shape* ring : {TwoPlayerShape, AboutShape, ExitShape}) ring->Visible = false;
+  for (Shape* ring : MenuRings()) ring->Visible = ring == OnePlayerShape;
   for (Label* caption : {OnePlayerLabel, TwoPlayerLabel, AboutLabel, ExitLabel}) caption->Visible = true;
   for (auto* image : ControlImage) image->Visible = true;
   for (Label* hud : {PlayerOneLiveLabel, PlayerTwoLiveLabel, TimerLabel}) hud->Visible = false;
@@ -165,7 +164,7 @@ bool GameForm::MenuShown() const { return ControlImage[0]->Visible; }
 
 void GameForm::MoveMenuRing(int step) {
   if (!MenuShown()) return;
-  const Shape* const rings[4] = {OnePlayerShape, TwoPlayerShape, AboutShape, ExitShape};
+  const std::array<Shape*, 4> rings = MenuRings();
   int current = 0;
   while (current < 4 && !rings[current]->Visible) ++current;
   if (current == 4) current = step > 0 ? -1 : 0;  // no ring: down goes to the first item, up to the last
@@ -177,7 +176,7 @@ void GameForm::MoveMenuRing(int step) {
 
 void GameForm::ChooseMenuItem() {
   if (!MenuShown()) return;
-  const Shape* const rings[4] = {OnePlayerShape, TwoPlayerShape, AboutShape, ExitShape};
+  const std::array<Shape*, 4> rings = MenuRings();
   for (game::Int16 index = 0; index < 4; ++index) {
     if (!rings[index]->Visible) continue;
     platform::ImageWidget& item = *ControlImage[static_cast<std::size_t>(index)];  // as a click raises it

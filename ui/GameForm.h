@@ -47,6 +47,8 @@ class GameForm : public game::Host {
   platform::Shape* TwoPlayerShape = nullptr;
   platform::Shape* AboutShape = nullptr;
   platform::Shape* ExitShape = nullptr;
+  // The menu's four rings, in the order of its items (ControlImage).
+  std::array<platform::Shape*, 4> MenuRings() const { return {OnePlayerShape, TwoPlayerShape, AboutShape, ExitShape}; }
   platform::Label* PlayerOneLiveLabel = nullptr;
   platform::Label* PlayerTwoLiveLabel = nullptr;
   platform::Label* TimerLabel = nullptr;
