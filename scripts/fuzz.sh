@@ -41,22 +41,15 @@ run() {
 }
 
 echo "== fuzzing: ${targets[*]/#/fuzz-}, ${seconds} s each, side by side"
-run script 4096 &
-script_pid=$!
-run picture 16384 &
-picture_pid=$!
-run midi 16384 &
-midi_pid=$!
-run player-files 8192 &
-player_files_pid=$!
-run bmp 16384 &
-bmp_pid=$!
-run jpeg 16384 &
-jpeg_pid=$!
+declare -A max_len=([script]=4096 [picture]=16384 [bmp]=16384 [jpeg]=16384 [midi]=16384 [player-files]=8192)
+declare -A pid
+for target in "${targets[@]}"; do
+  run "$target" "${max_len[$target]}" &
+  pid[$target]=$!
+done
 status=0
 for target in "${targets[@]}"; do
-  pid_var="${target//-/_}_pid"
-  if wait "${!pid_var}"; then
+  if wait "${pid[$target]}"; then
     echo "fuzz-$target: $(grep -E '^stat::number_of_executed_units' "$dir/fuzz-$target.log" | awk '{print $2}') inputs, no finding"
   else
     status=1

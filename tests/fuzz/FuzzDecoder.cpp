@@ -83,10 +83,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     return 0;
   }
-  if (picture.Width < 1 || picture.Height < 1 || picture.Width > platform::MaxPictureWidth ||
-      picture.Height > platform::MaxPictureHeight) {
-    Finding("a picture of a size the game cannot show");
-  }
   if (const char* fault = PictureFormFault(picture)) Finding(fault);
   if (ComparedExactly(bytes)) CompareWithSdlImage(bytes, picture);
   return 0;

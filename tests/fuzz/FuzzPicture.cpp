@@ -50,10 +50,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   try {
     const platform::PictureRef picture = platform::LoadPictureFile(path);
     if (!picture) Finding("no picture and no failure");
-    if (picture->Width < 1 || picture->Height < 1 || picture->Width > platform::MaxPictureWidth ||
-        picture->Height > platform::MaxPictureHeight) {
-      Finding("a picture of an impossible size");
-    }
     if (const char* fault = PictureFormFault(*picture)) Finding(fault);
     if (picture->Path != path) Finding("the picture forgot its path");
   } catch (const platform::Failure& failure) {

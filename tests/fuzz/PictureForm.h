@@ -1,5 +1,5 @@
-// What the fuzzers check of every picture decoded: its pixels, whole or as runs
-// (platform/Picture.h), are where their form says and all 0x00RRGGBB.
+// What the fuzzers check of every picture decoded: it is of a size the game can show, and its
+// pixels, whole or as runs (platform/Picture.h), are where their form says and all 0x00RRGGBB.
 #pragma once
 
 #include <cstddef>
@@ -8,6 +8,10 @@
 
 // Nothing when the picture is sound, else what is wrong with it.
 inline const char* PictureFormFault(const platform::Picture& picture) {
+  if (picture.Width < 1 || picture.Height < 1 || picture.Width > platform::MaxPictureWidth ||
+      picture.Height > platform::MaxPictureHeight) {
+    return "a picture of a size the game cannot show";
+  }
   const std::size_t count = static_cast<std::size_t>(picture.Width) * picture.Height;
   if (picture.KeptAsRuns()) {
     // Each row's runs cover it exactly, and the pixels of the runs that are not solid are held in order.
