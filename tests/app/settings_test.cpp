@@ -11,17 +11,13 @@
 #include "app/MusicKey.h"
 #include "app/Settings.h"
 #include "platform/headless/HeadlessServices.h"
+#include "tests/ReadFile.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using app::ParseSettings;
 using app::Settings;
-
-std::string ReadAll(const fs::path& path) {
-  std::ifstream in(path);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 // A folder of its own for each test, gone afterwards.
 class Folder : public ::testing::Test {
@@ -176,7 +172,7 @@ TEST_F(Folder, AFirstRunWritesTheDefaultsForThePlayerToFind) {
   std::ostringstream messages;
   EXPECT_EQ(file.Load(messages), Settings{});
   EXPECT_EQ(messages.str(), "");
-  EXPECT_EQ(ReadAll(path), app::FormatSettings(Settings{}));
+  EXPECT_EQ(tests::ReadText(path), app::FormatSettings(Settings{}));
 }
 
 TEST_F(Folder, SavingADamagedFileKeepsItsGoodSettingsAndTheOldFileBeside) {
@@ -188,11 +184,11 @@ TEST_F(Folder, SavingADamagedFileKeepsItsGoodSettingsAndTheOldFileBeside) {
   Settings s = file.Load(messages);
   EXPECT_EQ(messages.str(),
             "tamblix: " + path.string() + ":3: fullscreen 'maybe' is not yes or no; the default no is used\n");
-  EXPECT_EQ(ReadAll(path), before);  // reading never writes
+  EXPECT_EQ(tests::ReadText(path), before);  // reading never writes
   s.Music = false;
   ASSERT_TRUE(file.Save(s, messages));
-  EXPECT_EQ(ReadAll(path.string() + ".bak"), before);
-  const Settings after = ParseSettings(ReadAll(path)).Values;
+  EXPECT_EQ(tests::ReadText(path.string() + ".bak"), before);
+  const Settings after = ParseSettings(tests::ReadText(path)).Values;
   EXPECT_EQ(after.Scale, 3);
   EXPECT_EQ(after.Volume, 40);
   EXPECT_FALSE(after.Music);

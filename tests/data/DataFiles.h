@@ -7,10 +7,10 @@
 
 #include <cmath>
 #include <cstdint>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
+
+#include "tests/ReadFile.h"
 
 namespace datatest {
 
@@ -46,10 +46,7 @@ inline std::vector<std::string> GameFileNames() {
   return names;
 }
 
-inline std::vector<std::uint8_t> ReadBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+using tests::ReadBytes;
 
 // A decoded picture, 0x00RRGGBB row by row. Empty (Width 0) when it could not be decoded;
 // Error then says why.

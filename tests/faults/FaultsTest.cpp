@@ -25,6 +25,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/ReadFile.h"
 #include "tests/SafeText.h"
 
 namespace {
@@ -40,10 +41,7 @@ struct Outcome {
   std::string Err;
 };
 
-std::string ReadText(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using tests::ReadText;
 
 void WriteBytes(const fs::path& path, const std::string& bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
@@ -337,8 +335,6 @@ TEST_F(DataFolderFaults, UnreadableFolder) {
 // inner fields contradict each other, valid pictures far larger than the game can show. Each ends
 // within seconds, naming the file read and the reason.
 
-std::string Bytes(const fs::path& file) { return ReadText(file); }
-
 void PutU32(std::string& bytes, std::size_t at, std::uint32_t v) {
   for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<char>(v >> (8 * i) & 0xFF);
 }
@@ -371,7 +367,7 @@ void Sparse(const fs::path& file, std::uintmax_t size) {
 
 // A JPEG cut in the middle of its scan, with its end-of-image marker put back.
 void CutJpegKeepingEnd(const fs::path& file) {
-  std::string b = Bytes(file);
+  std::string b = ReadText(file);
   b.resize(b.size() / 2);
   b += "\xFF\xD9";
   WriteBytes(file, b);
@@ -380,7 +376,7 @@ void CutJpegKeepingEnd(const fs::path& file) {
 // Scan data with markers in it that do not belong there: restart markers in a picture without
 // restart intervals.
 void DamageJpegScan(const fs::path& file) {
-  std::string b = Bytes(file);
+  std::string b = ReadText(file);
   const std::size_t scan = b.find("\xFF\xDA");
   ASSERT_NE(scan, std::string::npos);
   for (std::size_t i = 0; i < 16; ++i) {
@@ -391,7 +387,7 @@ void DamageJpegScan(const fs::path& file) {
 }
 
 void BmpField(const fs::path& file, std::size_t at, std::uint32_t value) {
-  std::string b = Bytes(file);
+  std::string b = ReadText(file);
   PutU32(b, at, value);
   WriteBytes(file, b);
 }
@@ -423,10 +419,9 @@ struct HostileData {
 #define ESCAPE_TO_THE_MENU "random 0.25 0.25\nclick 0\ntick 3\nkeydown 27\n"
 
 const HostileData kHostileData[] = {
-    {"NetIsANamedPipe", "Net.bmp", [](const fs::path& f) { MakeFifo(f); }, "", "is a named pipe, not a file"},
-    {"MatchBackgroundIsANamedPipe", "Fback.jpg", [](const fs::path& f) { MakeFifo(f); }, "random 0.25\nclick 0\n",
-     "is a named pipe, not a file"},
-    {"MenuIsASocket", "menu.jpg", [](const fs::path& f) { MakeSocket(f); }, "", "is a socket, not a file"},
+    {"NetIsANamedPipe", "Net.bmp", MakeFifo, "", "is a named pipe, not a file"},
+    {"MatchBackgroundIsANamedPipe", "Fback.jpg", MakeFifo, "random 0.25\nclick 0\n", "is a named pipe, not a file"},
+    {"MenuIsASocket", "menu.jpg", MakeSocket, "", "is a socket, not a file"},
     {"FrameIsADevice", "Char10000T.bmp", [](const fs::path& f) { LinkTo(f, "/dev/zero"); }, "",
      "is a device, not a file"},
     {"MaskIsALinkLoop", "Char10001M.bmp", [](const fs::path& f) { LinkTo(f, "Char10001M.bmp"); }, "",
@@ -478,7 +473,7 @@ TEST_F(HostileDataFolders, TheFileNamedIsTheFileRead) {
 // Bytes after a JPEG's end-of-image marker are not part of the picture: it is whole and shown.
 TEST_F(HostileDataFolders, BytesAfterTheEndOfAJpegAreLeftAlone) {
   CopyData();
-  std::string menu = Bytes(Data() / "menu.jpg");
+  std::string menu = ReadText(Data() / "menu.jpg");
   WriteBytes(Data() / "menu.jpg", menu + "trailing bytes of some tool");
   const Outcome outcome = RunTrace("ui\n", std::chrono::seconds(10));
   ExpectCleanEnd(outcome, 0);

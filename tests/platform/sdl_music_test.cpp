@@ -20,6 +20,7 @@
 #include "platform/MidiFile.h"
 #include "platform/sdl/SdlMusic.h"
 #include "platform/sdl/TuneSynth.h"
+#include "tests/ReadFile.h"
 #include "tests/platform/MidiBytes.h"
 
 namespace {
@@ -34,11 +35,6 @@ double ThreadSeconds() {
   timespec now{};
   ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
   return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
-}
-
-Bytes ReadAll(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  return Bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
 }
 
 // Hostile tunes that pass the check of the file, each made to cost the synthesizer as much as it
@@ -57,7 +53,7 @@ Bytes Storm(int notesPerTick, int ticks) {  // note on and off again and again o
 }
 
 Bytes SmpteMenu() {  // the menu tune's own events under SMPTE time (25 frames of 40 ticks)
-  Bytes menu = ReadAll("Data/Menu.mid");
+  Bytes menu = tests::ReadBytes("Data/Menu.mid");
   if (menu.size() > 13) {
     menu[12] = 0xE7;
     menu[13] = 0x28;
@@ -125,7 +121,7 @@ TEST_F(Synth, HostileTunesCostAtMostTheirBudget) {
 // first buffer that runs over and stopped after kStrikes of them; the next tune plays.
 TEST_F(Synth, TuneThatRunsOverIsStopped) {
   auto tune = std::make_shared<platform::Tune>();
-  ASSERT_EQ(platform::ReadTune(ReadAll("Data/Game.mid"), *tune), "");
+  ASSERT_EQ(platform::ReadTune(tests::ReadBytes("Data/Game.mid"), *tune), "");
   constexpr int kFrames = 4 * platform::TuneSynth::kBlocksPerCall * platform::TuneSynth::kBlock;
   std::vector<float> buffer(2 * kFrames, 1.0f);
   synth_->Start(tune, "Data/Game.mid");
@@ -147,7 +143,7 @@ TEST_F(Synth, TuneThatRunsOverIsStopped) {
 // scales the sound.
 TEST_F(Synth, MenuTuneSoundsWithinFullScaleAtItsVolume) {
   auto tune = std::make_shared<platform::Tune>();
-  ASSERT_EQ(platform::ReadTune(ReadAll("Data/Menu.mid"), *tune), "");
+  ASSERT_EQ(platform::ReadTune(tests::ReadBytes("Data/Menu.mid"), *tune), "");
   constexpr int kFrames = 4 * platform::TuneSynth::kRate;
   auto peak = [&](int volume) {
     std::vector<float> sound(2 * kFrames);

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/sdl/SoundFontSubset.h"
+#include "tests/ReadFile.h"
 
 namespace {
 
@@ -97,8 +98,7 @@ TEST(SoundFontSubset, KeepsOnlyThePresetsAskedForAndEverySample) {
   std::uint8_t past[8];
   EXPECT_FALSE(subset->Read(fd, cut.size() - 4, past, 8));  // past its end
   ::close(fd);
-  std::ifstream file(kSoundFont, std::ios::binary);
-  const std::vector<std::uint8_t> whole{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+  const std::vector<std::uint8_t> whole = tests::ReadBytes(kSoundFont);
 
   ASSERT_EQ(std::memcmp(cut.data(), "RIFF", 4), 0);
   EXPECT_EQ(Le(&cut[4], 4), cut.size() - 8);

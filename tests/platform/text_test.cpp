@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "platform/Failure.h"
 #include "platform/Text.h"
@@ -128,6 +129,10 @@ TEST(Text, TheCacheIsBounded) {
   EXPECT_EQ(again->Coverage, first->Coverage);
 }
 
+int ExitWithFailure(const platform::Failure& f) {
+  return f.Kind() == platform::FailureKind::DataFile ? platform::ReportFailure(f) : 9;
+}
+
 // A fresh process with its own font folders: an empty fontconfig configuration, and the font
 // folders of the XDG variables (and HOME) under a temporary folder.
 struct FontWorld {
@@ -138,33 +143,31 @@ struct FontWorld {
     std::filesystem::create_directories(Root / "data" / "fonts");
     std::ofstream(Root / "empty.conf") << "<?xml version=\"1.0\"?>\n<fontconfig></fontconfig>\n";
   }
-  // Run in the child.
-  void Enter(bool fontconfigKnowsNothing) const {
+  // Run in the child: enters this world, runs the lookups and exits, with 0 when they pass, the
+  // report's code for a data-file failure and 9 for any other.
+  [[noreturn]] void Run(bool fontconfigKnowsNothing, const std::function<void()>& lookups) const {
     setenv("HOME", Root.c_str(), 1);
     setenv("XDG_DATA_HOME", (Root / "data").c_str(), 1);
     setenv("XDG_DATA_DIRS", (Root / "none").c_str(), 1);
     if (fontconfigKnowsNothing) setenv("FONTCONFIG_FILE", (Root / "empty.conf").c_str(), 1);
+    try {
+      lookups();
+    } catch (const platform::Failure& f) {
+      std::exit(ExitWithFailure(f));
+    }
+    std::exit(0);
   }
 };
-
-int ExitWithFailure(const platform::Failure& f) {
-  return f.Kind() == platform::FailureKind::DataFile ? platform::ReportFailure(f) : 9;
-}
 
 TEST(TextDeathTest, NoInstalledFontIsADataFileFailureNamingTheFace) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   const FontWorld world("tamblix-no-fonts");
-  EXPECT_EXIT(
-      {
-        world.Enter(true);
-        try {
-          platform::RenderText(FontSpec{"Times New Roman", 18, true, true}, "ВЫХОД");
-        } catch (const platform::Failure& f) {
-          std::exit(ExitWithFailure(f));
-        }
-        std::exit(0);
-      },
-      ::testing::ExitedWithCode(1), "tamblix: font \"Times New Roman\" bold italic: no installed font matches it");
+  EXPECT_EXIT(world.Run(true,
+                        [] {
+                          platform::RenderText(FontSpec{"Times New Roman", 18, true, true}, "ВЫХОД");
+                        }),
+              ::testing::ExitedWithCode(1),
+              "tamblix: font \"Times New Roman\" bold italic: no installed font matches it");
 }
 
 TEST(TextDeathTest, TheFontFoldersAreSearchedWithoutFontconfig) {
@@ -188,19 +191,13 @@ TEST(TextDeathTest, TheFontFoldersAreSearchedWithoutFontconfig) {
   if (installed.empty()) GTEST_SKIP() << "LiberationSerif-Bold.ttf is not installed in the system's font folders";
   std::filesystem::copy_file(installed, deep / "LiberationSerif-Bold.ttf");
   const FontSpec bold{"Times New Roman", 18, true, false};
-  EXPECT_EXIT(
-      {
-        world.Enter(true);
-        try {
-          if (platform::FontFileFor(bold) != (deep / "LiberationSerif-Bold.ttf").string()) std::exit(3);
-          if (platform::RenderText(bold, "ВЫХОД")->Width == 0) std::exit(4);
-          platform::FontFileFor(FontSpec{"Times New Roman", 18, false, false});  // not there
-        } catch (const platform::Failure& f) {
-          std::exit(ExitWithFailure(f));
-        }
-        std::exit(0);
-      },
-      ::testing::ExitedWithCode(1), "tamblix: font \"Times New Roman\": no installed font matches it");
+  EXPECT_EXIT(world.Run(true,
+                        [&] {
+                          if (platform::FontFileFor(bold) != (deep / "LiberationSerif-Bold.ttf").string()) std::exit(3);
+                          if (platform::RenderText(bold, "ВЫХОД")->Width == 0) std::exit(4);
+                          platform::FontFileFor(FontSpec{"Times New Roman", 18, false, false});  // not there
+                        }),
+              ::testing::ExitedWithCode(1), "tamblix: font \"Times New Roman\": no installed font matches it");
 }
 
 TEST(TextDeathTest, FontconfigFindsWhatTheFoldersDoNotHold) {
@@ -208,19 +205,13 @@ TEST(TextDeathTest, FontconfigFindsWhatTheFoldersDoNotHold) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   const FontWorld world("tamblix-fontconfig-fonts");
   const FontSpec italic{"Times New Roman", 18, false, true};
-  EXPECT_EXIT(
-      {
-        world.Enter(false);
-        try {
-          const std::string file = platform::FontFileFor(italic);
-          if (std::filesystem::path(file).filename() != "LiberationSerif-Italic.ttf") std::exit(3);
-          if (platform::RenderText(italic, "ВЫХОД")->Width == 0) std::exit(4);
-        } catch (const platform::Failure& f) {
-          std::exit(ExitWithFailure(f));
-        }
-        std::exit(0);
-      },
-      ::testing::ExitedWithCode(0), "");
+  EXPECT_EXIT(world.Run(false,
+                        [&] {
+                          const std::string file = platform::FontFileFor(italic);
+                          if (std::filesystem::path(file).filename() != "LiberationSerif-Italic.ttf") std::exit(3);
+                          if (platform::RenderText(italic, "ВЫХОД")->Width == 0) std::exit(4);
+                        }),
+              ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

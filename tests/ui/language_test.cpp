@@ -11,6 +11,7 @@
 #include "game/MatchState.h"
 #include "platform/Failure.h"
 #include "platform/headless/HeadlessServices.h"
+#include "tests/ReadFile.h"
 #include "ui/FormAbout.h"
 #include "ui/GameForm.h"
 #include "ui/Language.h"
@@ -146,8 +147,7 @@ TEST_F(Language, BadCodesAndMissingCataloguesAreNamed) {
 }
 
 std::vector<std::uint8_t> EnglishCatalogue() {
-  std::ifstream in(std::string(TAMBLIX_BUILD_LOCALE) + "/en/LC_MESSAGES/tamblix.mo", std::ios::binary);
-  return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  return tests::ReadBytes(std::string(TAMBLIX_BUILD_LOCALE) + "/en/LC_MESSAGES/tamblix.mo");
 }
 
 void Put32(std::vector<std::uint8_t>& bytes, std::size_t at, std::uint32_t value) {
