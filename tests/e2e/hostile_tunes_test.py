@@ -59,10 +59,6 @@ def unknown_instruments(name):
     return damage
 
 
-def centre(box):
-    return box[0] + box[2] // 2, box[1] + box[3] // 2
-
-
 def on_menu(game):
     return game.shot().count(X.YELLOW, X.EXIT_CAPTION) > 100
 
@@ -77,7 +73,7 @@ def case(name, damage, ending):
             game = Tunes.session.start(os.path.abspath(BINARY), cwd=folder, extra_env=MUSIC)
             game.wait_shown()
             for busy in (1.0, 0.5):
-                game.click(*centre(X.HOT_SPOTS[0]))  # a match: the match tune starts
+                game.click(*X.centre(X.HOT_SPOTS[0]))  # a match: the match tune starts
                 wait_screen(game, False, "the match screen")
                 time.sleep(busy)                     # the synthesizer busy with it
                 game.key("Escape")                   # back to the menu and its tune
@@ -85,7 +81,7 @@ def case(name, damage, ending):
             if ending == "close box":
                 Tunes.session.x.close_box(game.window)
             else:
-                game.click(*centre(X.HOT_SPOTS[3]))
+                game.click(*X.centre(X.HOT_SPOTS[3]))
             started = time.monotonic()
             status = game.wait_exit(5)
             took = time.monotonic() - started

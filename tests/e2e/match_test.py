@@ -5,7 +5,6 @@ the menu exactly as it was at start-up, and the close box ends the game with sta
     python3 tests/e2e/match_test.py build/tamblix       (from the project root)
 """
 
-import subprocess
 import sys
 
 sys.dont_write_bytecode = True  # no __pycache__ in the source tree
@@ -21,8 +20,7 @@ FLOOR_BANDS = [(0, 456, 300, 24), (332, 456, 308, 24)]
 
 def decode(path, width, height):
     X.need_tools("/usr/bin/convert")
-    done = subprocess.run(["/usr/bin/convert", path, "-depth", "8", "rgb:-"], capture_output=True, check=True)
-    return X.Image(width, height, done.stdout)
+    return X.read_picture(path, width, height)
 
 
 def body(r, g, b):

@@ -30,11 +30,6 @@ def shown_ring(image):
     return None
 
 
-def centre(box):
-    x, y, w, h = box
-    return x + w // 2, y + h // 2
-
-
 class Menu:
     session = None
     game = None
@@ -60,7 +55,7 @@ def starts_on_the_menu():
 def ring_follows_the_pointer():
     game = Menu.game
     for item in (1, 2, 3, 0, 2):
-        game.hover(*centre(X.HOT_SPOTS[item]))
+        game.hover(*X.centre(X.HOT_SPOTS[item]))
         X.wait_until("the ring of item %d alone" % item, lambda: shown_ring(game.shot()) == item, 3)
     # Leaving the hot spots changes nothing: the ring of the item last touched stays.
     game.hover(600, 460)
@@ -71,7 +66,7 @@ def ring_follows_the_pointer():
 def about_box(close_key):
     game, x = Menu.game, Menu.session.x
     before = game.shot()
-    game.click(*centre(X.HOT_SPOTS[2]))
+    game.click(*X.centre(X.HOT_SPOTS[2]))
     dialogs = X.wait_until("the about box", game.dialogs, 3)
     X.check(len(dialogs) == 1, "%d dialogs opened" % len(dialogs))
     window, (dx, dy, dw, dh) = dialogs[0]
@@ -91,7 +86,7 @@ def about_box(close_key):
         X.wait_until("the about box as it showed the first time",
                      lambda: x.grab((dx, dy, dw, dh)).rgb == Menu.about_image.rgb, 2)
     # The menu takes no pointer while the box is up: hovering item 0 (above the box) moves no ring.
-    game.hover(*centre(X.HOT_SPOTS[0]))
+    game.hover(*X.centre(X.HOT_SPOTS[0]))
     game.key(close_key)
     X.wait_until("the about box to close on %s" % close_key, lambda: not game.dialogs(), 3)
     after = X.wait_until("the menu repainted", lambda: (lambda im: im if im.rgb == before.rgb else None)(game.shot()), 2)
@@ -133,13 +128,13 @@ def english_captions():
         X.check(image.crop(box).rgb != russian.crop(box).rgb, "the caption at %s did not change" % (box,))
     X.check(image.count(X.YELLOW, X.EXIT_CAPTION) > 100, "no yellow exit caption")
     game.key("Escape")
-    game.click(*centre(X.HOT_SPOTS[3]))
+    game.click(*X.centre(X.HOT_SPOTS[3]))
     X.check(game.wait_exit(3) == 0, "exit status not 0; stderr:\n" + game.stderr())
 
 
 def item_3_ends_the_game():
     game = Menu.game
-    game.click(*centre(X.HOT_SPOTS[3]))
+    game.click(*X.centre(X.HOT_SPOTS[3]))
     status = game.wait_exit(3)
     X.check(status == 0, "exit status %d after item 3; stderr:\n%s" % (status, game.stderr()))
     X.check("tamblix:" not in game.stderr(), "an error was reported:\n" + game.stderr())

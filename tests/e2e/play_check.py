@@ -47,8 +47,8 @@ def main(argv):
             window, box = X.wait_until('a 640 x 480 window named "Tamblix"', lambda: game_window(session, process),
                                        timeout, interval=0.2)
             shown = time.monotonic() - started
-            x, y, w, h = X.HOT_SPOTS[3]
-            session.xdotool("mousemove", "--window", str(window), str(x + w // 2), str(y + h // 2), "click", "1")
+            x, y = X.centre(X.HOT_SPOTS[3])
+            session.xdotool("mousemove", "--window", str(window), str(x), str(y), "click", "1")
             try:
                 status = process.wait(120)
             except subprocess.TimeoutExpired:

@@ -31,11 +31,6 @@ class State:
     end_picture = None   # the runner's picture of the replay's last tick
 
 
-def decode_png(path):
-    done = subprocess.run(["/usr/bin/convert", path, "-depth", "8", "rgb:-"], capture_output=True, check=True)
-    return X.Image(640, 480, done.stdout)
-
-
 def runner(script):
     done = subprocess.run([RUNNER], input=script.encode(), capture_output=True, cwd=X.PROJECT_ROOT, timeout=60)
     X.check(done.returncode == 0, "the runner failed (%d): %s" % (done.returncode, done.stderr.decode()))
@@ -143,7 +138,7 @@ def the_runner_reaches_what_the_window_showed():
     text = open(State.replay).read()
     script, shots = with_shots(text, 30, State.session.tmp)
     lines = [line for line in runner(script) if line.startswith("t=")]
-    pictures = [decode_png(path) for path in shots]
+    pictures = [X.read_picture(path) for path in shots]
     State.end_picture = pictures[-1]
     same = [i for i, picture in enumerate(pictures) if picture.rgb == State.last_frame.rgb]
     X.check(same, "none of the runner's last %d pictures is the window's last one" % len(shots))

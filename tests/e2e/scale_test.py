@@ -51,14 +51,14 @@ def twice(reference):
             shot = X.wait_until("the menu at scale 2", lambda: game.shot() if ring_shown(game.shot(), 0, 2) else None)
             X.check(shot.rgb == scaled(reference, 2).rgb, "the 2x window is not the 1x picture with each pixel 2 x 2")
 
-            x, y, w, h = X.HOT_SPOTS[2]
-            game.hover(2 * (x + w // 2), 2 * (y + h // 2))
+            x, y = X.centre(X.HOT_SPOTS[2])
+            game.hover(2 * x, 2 * y)
             X.wait_until("the ring of item 2 at scale 2", lambda: ring_shown(game.shot(), 2, 2))
             X.check(not ring_shown(game.shot(), 0, 2), "the ring of item 0 stayed")
-            game.click(2 * (x + w // 2), 2 * (y + h // 2))  # the about box
+            game.click(2 * x, 2 * y)  # the about box
             dialogs = X.wait_until("the about box", game.dialogs)
             _, box = dialogs[0]
-            centre = (box[0] + box[2] // 2, box[1] + box[3] // 2)
+            centre = X.centre(box)
             window_centre = (game.box[0] + 640, game.box[1] + 480)
             X.check(abs(centre[0] - window_centre[0]) <= 1 and abs(centre[1] - window_centre[1]) <= 1,
                     "the about box %r is not centred over the window %r" % (box, game.box))
@@ -80,8 +80,8 @@ def full_screen(reference):
                     "full screen does not show the 1x picture at scale 2, centred")
             for band in ((0, 0, 1920, origin[1]), (0, 0, origin[0], 1080), (origin[0] + 1280, 0, origin[0], 1080)):
                 X.check(shot.count((0, 0, 0), band) == band[2] * band[3], "not black around the picture: %r" % (band,))
-            x, y, w, h = X.HOT_SPOTS[1]
-            game.hover(origin[0] + 2 * (x + w // 2), origin[1] + 2 * (y + h // 2))
+            x, y = X.centre(X.HOT_SPOTS[1])
+            game.hover(origin[0] + 2 * x, origin[1] + 2 * y)
             X.wait_until("the ring of item 1 in full screen", lambda: ring_shown(game.shot(), 1, 2, origin))
 
             game.key("F11")  # back to the window

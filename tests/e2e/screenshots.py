@@ -9,7 +9,6 @@ player is left alone until the computer has won, a minute or so); then match-2x.
 window at --scale 2) and fullscreen.png (a rally in full screen on a 1920 x 1080 screen).
 """
 
-import subprocess
 import sys
 import time
 
@@ -18,12 +17,6 @@ import xgame as X  # noqa: E402
 
 BINARY = sys.argv[1] if len(sys.argv) > 1 else "build/tamblix"
 FOLDER = sys.argv[2] if len(sys.argv) > 2 else "docs"
-
-
-def background():
-    done = subprocess.run(["/usr/bin/convert", X.PROJECT_ROOT + "/Data/Fback.jpg", "-depth", "8", "rgb:-"],
-                          capture_output=True, check=True)
-    return X.Image(640, 480, done.stdout)
 
 
 def bomb_in_the_air(image, back):
@@ -96,7 +89,7 @@ def scaled_shots(back):
 
 
 def main():
-    back = background()
+    back = X.read_picture(X.PROJECT_ROOT + "/Data/Fback.jpg")
     if sys.argv[3:] == ["scaled"]:
         scaled_shots(back)
         return 0

@@ -116,6 +116,18 @@ class Image:
         subprocess.run(["/usr/bin/convert", "ppm:-", "png:" + path], input=header + self.rgb, check=True)
 
 
+def read_picture(path, width=640, height=480):
+    """A picture file (PNG, BMP, JPEG) of the given size, decoded to an Image."""
+    done = subprocess.run(["/usr/bin/convert", path, "-depth", "8", "rgb:-"], capture_output=True, check=True)
+    return Image(width, height, done.stdout)
+
+
+def centre(box):
+    """The middle of a box (x, y, w, h), in whole pixels."""
+    x, y, w, h = box
+    return x + w // 2, y + h // 2
+
+
 # --- Xlib through ctypes -------------------------------------------------------------------------
 
 class _XImage(ctypes.Structure):
