@@ -16,7 +16,8 @@
 # It runs in a mount namespace of its own (unshare), so its mounts go with it; when the command
 # ends, also on failure or Ctrl-C, every process still running in the system is ended and the copy
 # is removed (TAMBLIX_FRESH_KEEP=1 keeps it and prints where). Needs root; installs debootstrap when it
-# is missing. TAMBLIX_FRESH_CACHE=dir puts the cache elsewhere; delete the tarball to remake it.
+# is missing (scripts/install-deps.sh --fresh). TAMBLIX_FRESH_CACHE=dir puts the cache elsewhere;
+# delete the tarball to remake it.
 set -euo pipefail
 project=$(cd "$(dirname "$0")/.." && pwd)
 suite=bookworm
@@ -80,9 +81,7 @@ flock 9
 if [[ ! -s $tarball ]]; then
   if ! command -v debootstrap >/dev/null; then
     echo "fresh-debian: installing debootstrap"
-    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends debootstrap >/dev/null ||
-      { DEBIAN_FRONTEND=noninteractive apt-get update -qq &&
-        DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends debootstrap >/dev/null; }
+    "$project/scripts/install-deps.sh" --fresh >/dev/null
   fi
   echo "fresh-debian: making a minimal Debian $suite from $mirror (once; cached in $tarball)"
   work=$(mktemp -d /var/tmp/tamblix-debootstrap.XXXXXX)

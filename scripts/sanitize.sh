@@ -18,8 +18,9 @@ cmake --build "$dir" -j"$jobs"
 export ASAN_OPTIONS=detect_leaks=1:detect_stack_use_after_return=1:check_initialization_order=1:strict_init_order=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 
+# The checks that only read the sources (label source) ran in the plain build already.
 echo "== sanitizers: tests"
-ctest --test-dir "$dir" --output-on-failure -j"$jobs" -LE e2e
+ctest --test-dir "$dir" --output-on-failure -j"$jobs" -LE 'e2e|source'
 
 # The window tests end the game by its exit item, its close box and its error report, each exit
 # checked for leaks (a leak makes the exit status or stderr differ from what the test expects).
