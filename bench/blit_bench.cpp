@@ -1,6 +1,7 @@
 // The blits of a frame of the match, straight onto a 640 x 480 canvas: every sprite of Data/
 // drawn as the game draws an actor (its mask with SrcAnd, then its picture with SrcPaint), and
-// the same sprites copied whole (SrcCopy), as pictures of the game's own folder decode them.
+// the same sprites copied whole (SrcCopy), as pictures of the game's own folder decode them; and
+// frames of a match composed through the drawing layer.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -63,5 +64,43 @@ void BM_CopiedSprites(benchmark::State& state) {
   BlitSprites(state, platform::RasterOp::SrcCopy, platform::RasterOp::SrcCopy);
 }
 BENCHMARK(BM_CopiedSprites)->Unit(benchmark::kMicrosecond);
+
+// Frames of a match through the drawing layer, as the game composes them a hundred times a
+// second: the layer cleared, the net copied, the two players and the bomb drawn masked over the
+// playfield's background, then composed; only what moved is composed again. The left player
+// walks to and fro, the right one jumps, the bomb flies across them spinning.
+// ChangedPixels: the pixels of a frame's changed areas.
+void BM_MatchFrames(benchmark::State& state) {
+  const std::vector<Sprite>& sprites = Sprites();
+  const platform::PictureRef net = platform::LoadPictureFile("Data/Net.bmp");
+  platform::DrawingLayer layer(640, 480);
+  layer.SetBackground(platform::LoadPictureFile("Data/Fback.jpg"));
+  std::vector<platform::Rect> changed;
+  const auto draw = [&](const Sprite& s, int x, int y) {
+    layer.Blit(s.Mask, static_cast<float>(x - s.Mask->Width / 2), static_cast<float>(y - s.Mask->Height / 2),
+               platform::RasterOp::SrcAnd);
+    layer.Blit(s.Picture, static_cast<float>(x - s.Mask->Width / 2), static_cast<float>(y - s.Mask->Height / 2),
+               platform::RasterOp::SrcPaint);
+  };
+  int tick = 0;
+  std::int64_t changedPixels = 0;
+  for (auto _ : state) {
+    const int walk = tick % 200 < 100 ? tick % 100 : 100 - tick % 100;
+    const int jump = (tick % 40) * (40 - tick % 40) / 4;
+    const int fly = tick % 120;
+    layer.Clear();
+    layer.Blit(net, 310.0f, 300.0f, platform::RasterOp::SrcCopy);
+    draw(sprites[static_cast<std::size_t>(walk / 4 % 6)], 60 + walk * 2, 400);
+    draw(sprites[6 + static_cast<std::size_t>(tick / 4 % 6)], 480, 400 - jump);
+    draw(sprites[12 + static_cast<std::size_t>(tick % 10)], 80 + fly * 4, 100 + (fly - 60) * (fly - 60) / 12);
+    benchmark::DoNotOptimize(layer.Compose().Pixels.data());
+    layer.TakeChangedAreas(changed);
+    for (const platform::Rect& r : changed) changedPixels += std::int64_t{r.Right - r.Left} * (r.Bottom - r.Top);
+    ++tick;
+  }
+  state.counters["ChangedPixels"] = static_cast<double>(changedPixels) / tick;  // a frame's, on average
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_MatchFrames)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

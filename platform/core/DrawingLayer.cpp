@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <cwchar>
+
+#include "platform/core/PixelFill.h"
 
 namespace platform {
 
@@ -18,35 +19,53 @@ constexpr std::size_t MaxPending = 64;
 // How many pictures' effective areas are kept (the game draws 60 or so).
 constexpr std::size_t MaxEffects = 256;
 
-// The pixels of the picture that land go through Op::Pixels(out, in, count), row by row; of a
-// picture kept as runs, those of each run so, and each solid run through Op::Solid(out, colour, count).
-template <class Op>
-void CombineRows(Canvas& canvas, const Picture& picture, int x0, int y0, int x1, int y1, int x, int y) {
-  for (int row = y0; row < y1; ++row) {
-    Op::Pixels(canvas.Pixels.data() + static_cast<std::size_t>(row) * canvas.Width + x0,
-               picture.Pixels.data() + static_cast<std::size_t>(row - y) * picture.Width + (x0 - x), x1 - x0);
-  }
-}
-
-template <class Op>
-void CombineRuns(Canvas& canvas, const Picture& picture, int x0, int y0, int x1, int y1, int x, int y) {
-  const int from = x0 - x, to = x1 - x;  // the columns of the picture that land
-  for (int row = y0; row < y1; ++row) {
-    Pixel* out = canvas.Pixels.data() + static_cast<std::size_t>(row) * canvas.Width + x0 - from;
-    const std::size_t line = static_cast<std::size_t>(row - y);
-    int at = 0;
-    for (std::uint32_t i = picture.RowRuns[line], end = picture.RowRuns[line + 1]; i < end && at < to; ++i) {
-      const PictureRun& run = picture.Runs[i];
-      const int left = std::max(at, from), right = std::min(at + int{run.Length}, to);
-      if (left < right) {
-        if (run.Solid) {
-          Op::Solid(out + left, run.Value, right - left);
-        } else {
-          Op::Pixels(out + left, picture.Pixels.data() + run.Value + (left - at), right - left);
-        }
-      }
-      at += run.Length;
+// The runs of one row of a picture from a column on, left to right; a picture kept whole is one
+// run of its own pixels.
+class RowRuns {
+ public:
+  RowRuns(const Picture& picture, int line, int from) : pixels_(picture.Pixels.data()) {
+    if (!picture.KeptAsRuns()) {
+      length_ = picture.Width;
+      value_ = static_cast<std::uint32_t>(line) * static_cast<std::uint32_t>(picture.Width);
+      return;
     }
+    next_ = picture.Runs.data() + picture.RowRuns[static_cast<std::size_t>(line)];
+    Step();
+    while (End() <= from) Step();
+  }
+  int End() const { return start_ + length_; }  // the column after the run
+  bool Solid() const { return solid_; }
+  Pixel Colour() const { return value_; }
+  const Pixel* At(int x) const { return pixels_ + value_ + (x - start_); }  // of a run not solid
+  // The next run; called only while the row goes on past this one.
+  void Step() {
+    start_ += length_;
+    length_ = next_->Length;
+    solid_ = next_->Solid;
+    value_ = next_->Value;
+    ++next_;
+  }
+
+ private:
+  const Pixel* pixels_;
+  const PictureRun* next_ = nullptr;
+  int start_ = 0, length_ = 0;
+  bool solid_ = false;
+  std::uint32_t value_ = 0;
+};
+
+// Columns [from, to) of row `line` of the picture combined into out[from .. to) (out being the
+// canvas row at the picture's column 0): its pixels through Op::Pixels(out, in, count), and
+// each solid run through Op::Solid(out, colour, count).
+template <class Op>
+void CombineRow(Pixel* out, const Picture& picture, int line, int from, int to) {
+  RowRuns run(picture, line, from);
+  for (int at = from;; run.Step()) {
+    const int end = std::min(run.End(), to);
+    if (run.Solid()) Op::Solid(out + at, run.Colour(), end - at);
+    else Op::Pixels(out + at, run.At(at), end - at);
+    if (end == to) return;
+    at = end;
   }
 }
 
@@ -54,14 +73,7 @@ struct CopyOp {
   static void Pixels(Pixel* out, const Pixel* in, int count) {
     std::memcpy(out, in, static_cast<std::size_t>(count) * sizeof(Pixel));
   }
-  static void Solid(Pixel* out, Pixel colour, int count) {
-    // The C library's fill of 32-bit values picks the widest stores the processor has.
-    if constexpr (sizeof(wchar_t) == sizeof(Pixel)) {
-      std::wmemset(reinterpret_cast<wchar_t*>(out), static_cast<wchar_t>(colour), static_cast<std::size_t>(count));
-    } else {
-      std::fill(out, out + count, colour);
-    }
-  }
+  static void Solid(Pixel* out, Pixel colour, int count) { FillPixels(out, colour, static_cast<std::size_t>(count)); }
 };
 
 // In place: the runs of a mask, cleared under AND, are short enough that a call costs more.
@@ -94,8 +106,10 @@ struct OrOp {
 
 template <class Op>
 void Combine(Canvas& canvas, const Picture& picture, int x0, int y0, int x1, int y1, int x, int y) {
-  if (picture.KeptAsRuns()) CombineRuns<Op>(canvas, picture, x0, y0, x1, y1, x, y);
-  else CombineRows<Op>(canvas, picture, x0, y0, x1, y1, x, y);
+  for (int row = y0; row < y1; ++row) {
+    Pixel* out = canvas.Pixels.data() + static_cast<std::size_t>(row) * canvas.Width + x0;
+    CombineRow<Op>(out - (x0 - x), picture, row - y, x0 - x, x1 - x);
+  }
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "platform/Picture.h"
+#include "platform/core/PixelFill.h"
 
 namespace platform {
 
@@ -82,24 +83,24 @@ struct Writer {
 }  // namespace
 
 void Picture::ReadRow(int y, int x0, int x1, Pixel* out) const {
+  if (x0 >= x1) return;
   if (Runs.empty()) {
     std::memcpy(out, Pixels.data() + static_cast<std::size_t>(y) * Width + x0,
                 static_cast<std::size_t>(x1 - x0) * sizeof(Pixel));
     return;
   }
-  int x = 0;
-  for (std::uint32_t i = RowRuns[y], end = RowRuns[y + 1]; i < end && x < x1; ++i) {
-    const PictureRun& run = Runs[i];
-    const int from = std::max(x, x0), to = std::min(x + int{run.Length}, x1);
-    if (from < to) {
-      if (run.Solid) {
-        std::fill(out + (from - x0), out + (to - x0), run.Value);
-      } else {
-        std::memcpy(out + (from - x0), Pixels.data() + run.Value + (from - x),
-                    static_cast<std::size_t>(to - from) * sizeof(Pixel));
-      }
-    }
-    x += run.Length;
+  // The runs left of x0 are stepped over by their lengths alone; from the run holding x0 on,
+  // each run's part of [x0, x1) is written whole, with no test of where it starts.
+  const PictureRun* run = Runs.data() + RowRuns[y];
+  int x = 0;  // where *run starts
+  while (x + int{run->Length} <= x0) x += (run++)->Length;
+  for (int from = x0; from < x1; from = x, ++run) {
+    const int to = std::min(x + int{run->Length}, x1);
+    const auto count = static_cast<std::size_t>(to - from);
+    if (run->Solid) FillPixels(out, run->Value, count);
+    else std::memcpy(out, Pixels.data() + run->Value + (from - x), count * sizeof(Pixel));
+    out += count;
+    x += run->Length;
   }
 }
 
