@@ -1,8 +1,15 @@
 #include "platform/sdl/FluidSynthLibrary.h"
 
 #include <dlfcn.h>
+#include <sys/stat.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <mutex>
+#include <sstream>
+#include <system_error>
+#include <vector>
 
 namespace platform {
 
@@ -39,6 +46,32 @@ Loaded LoadNow() {
 }
 
 }  // namespace
+
+std::string FluidSynthFileStamp() {
+  std::vector<std::string> folders;
+  if (const char* path = std::getenv("LD_LIBRARY_PATH"); path != nullptr) {
+    std::stringstream list(path);
+    for (std::string folder; std::getline(list, folder, ':');)
+      if (!folder.empty()) folders.push_back(folder);
+  }
+  const std::string arch = TAMBLIX_LIBRARY_ARCHITECTURE;
+  for (const char* prefix : {"/usr/local/lib", "/usr/lib", "/lib"}) {
+    if (!arch.empty()) folders.push_back(std::string(prefix) + "/" + arch);
+    folders.push_back(prefix);
+  }
+  for (const std::string& folder : folders) {
+    const std::string file = folder + "/" + kLibraryFile;
+    struct stat status {};
+    if (::stat(file.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) continue;
+    std::error_code error;
+    const std::filesystem::path real = std::filesystem::canonical(file, error);
+    char stamp[64];
+    std::snprintf(stamp, sizeof stamp, " %lld bytes, modified %lld.%09ld", static_cast<long long>(status.st_size),
+                  static_cast<long long>(status.st_mtim.tv_sec), status.st_mtim.tv_nsec);
+    return (error ? file : real.string()) + stamp;
+  }
+  return "not found";
+}
 
 const FluidSynthLibrary* LoadFluidSynth(std::string& why) {
   static std::once_flag once;

@@ -31,4 +31,9 @@ struct FluidSynthLibrary {
 // when it cannot be loaded, with the reason in `why`.
 const FluidSynthLibrary* LoadFluidSynth(std::string& why);
 
+// The library's file as the loader would find it (in LD_LIBRARY_PATH or the system's library
+// folders), without loading it: its real path, size and modification time, or "not found". What
+// it is changes when FluidSynth is upgraded.
+std::string FluidSynthFileStamp();
+
 }  // namespace platform

@@ -1,4 +1,5 @@
-// The music player: the game's MIDI tunes through FluidSynth, played on an SDL audio device.
+// The music player: the game's MIDI tunes through FluidSynth, recorded once into the user's cache
+// folder and streamed from there, played on an SDL audio device.
 #pragma once
 
 #include <memory>
@@ -14,8 +15,9 @@ class SdlMusic : public MusicPlayer {
   ~SdlMusic() override;
 
   // True when an audio device opens and a General MIDI soundfont is there. Without either the game
-  // runs silent and the player is never touched again. The synthesizer and the soundfont load
-  // meanwhile on a thread of their own, so the answer does not wait for them.
+  // runs silent and the player is never touched again. The recordings are found (or the
+  // synthesizer and the soundfont loaded) meanwhile on a thread of their own, so the answer does
+  // not wait for them.
   bool CanPlayMusic() override;
   // Reads and checks the file (its name matched without regard to letter case). A missing,
   // unreadable or broken tune is a DataFile failure naming the path.
@@ -24,8 +26,8 @@ class SdlMusic : public MusicPlayer {
   void SetMusicVolume(int volume) override;
   void SetMusicOn(bool on) override;
 
-  // For tests: true once the audio device has rendered a tune's sound (the synthesizer loaded and a
-  // tune started), false while it has only been silent.
+  // For tests: true once the audio device has played a tune's sound (from its recording or the
+  // synthesizer), false while it has only been silent.
   bool HasSounded() const;
 
  private:

@@ -36,6 +36,9 @@ constexpr float kFullGain = 1.2f;
 // At most this many events go to the synthesizer before one block; the rest wait for the next.
 // A tune never comes near it (its densest instant is its first, with a few dozen settings).
 constexpr int kEventsPerBlock = 256;
+// Raised whenever a change here makes the synthesizer sound other than it did, so that the
+// recordings of the tunes made before are made again.
+constexpr int kSoundVersion = 1;
 
 double ThreadSeconds() {
   timespec now{};
@@ -152,6 +155,15 @@ std::unique_ptr<TuneSynth> TuneSynth::Create(const std::string& soundFont, std::
 
 TuneSynth::~TuneSynth() = default;
 
+std::string TuneSynth::SoundSettings() {
+  char line[256];
+  std::snprintf(line, sizeof line,
+                "sound %d; FluidSynth %s (%s); rate %d; voices %d; interpolation %d; chorus off; reverb on; gain %.3f",
+                kSoundVersion, FLUIDSYNTH_VERSION, FluidSynthFileStamp().c_str(), kRate, kVoices, kInterpolation,
+                double{kFullGain});
+  return line;
+}
+
 void TuneSynth::SetVolume(int volume) { volume_ = static_cast<float>(std::clamp(volume, 0, 100)) / 100.0f; }
 
 // The channels as a new synthesizer has them, with the instruments they last played kept (choosing
@@ -224,6 +236,9 @@ void TuneSynth::Start(std::shared_ptr<const Tune> tune, const std::string& name)
   name_ = name;
   next_ = 0;
   position_ = 0;
+  rendered_ = 0;
+  roundStart_ = 0;
+  round_ = 1;
   strikes_ = 0;
   SynthMessages::Instance().About(name_);
   if (!tune_) return;
@@ -285,6 +300,8 @@ int TuneSynth::SendDue() {
     Reset();
     next_ = 0;
     position_ -= tune.Length * kRate;
+    roundStart_ = rendered_;
+    ++round_;
     sendUpTo(position_);
   }
   if (sent == kEventsPerBlock) return 1;
@@ -311,6 +328,7 @@ void TuneSynth::Render(float* stereo, int frames, double budget) {
     float* at = stereo + 2 * done;
     fluid_->fluid_synth_write_float(synth, count, at, 0, 2, at, 1, 2);
     position_ += count;
+    rendered_ += count;
     done += count;
     if (done < frames && ThreadSeconds() - start > budget) break;
   }
@@ -320,7 +338,7 @@ void TuneSynth::Render(float* stereo, int frames, double budget) {
   }
   if (done < frames || ThreadSeconds() - start > budget) {
     std::fill(stereo + 2 * done, stereo + 2 * frames, 0.0f);
-    if (++strikes_ >= kStrikes) StopTune("the synthesizer cannot keep up with the tune; the music stops");
+    if (++strikes_ >= kStrikes) StopTune(kCannotKeepUp);
   } else {
     strikes_ = 0;
   }

@@ -3,6 +3,7 @@
 // thread at a time uses it: the audio device's once it plays.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <set>
 #include <string>
@@ -25,6 +26,7 @@ class TuneSynth {
   // Buffers in a row that run over their time before a tune is given up as one the synthesizer
   // cannot play.
   static constexpr int kStrikes = 3;
+  static constexpr const char* kCannotKeepUp = "the synthesizer cannot keep up with the tune; the music stops";
 
   // Loads FluidSynth and makes ready to read the soundfont: of each tune only the instruments it
   // chooses, their samples when it first chooses them. Null, with the reason in `why`, when
@@ -46,13 +48,23 @@ class TuneSynth {
   void Render(float* stereo, int frames, double budget);
 
   bool Playing() const { return tune_ != nullptr; }
+  // Stops the tune, with one line on stderr naming it (the first time for this tune).
+  void StopTune(const char* why);
+  // The round of the tune now playing (1 from Start; each start over begins the next) and the
+  // frames rendered since Start before it began.
+  int Round() const { return round_; }
+  std::int64_t RoundStart() const { return roundStart_; }
+
+  // Everything of the synthesizer that shapes its sound (FluidSynth's version, the rate, the
+  // voices, the interpolation, the effects, the gain), as one line: a recording of a tune stands
+  // for the synthesizer's own sound only while this is the same.
+  static std::string SoundSettings();
 
  private:
   TuneSynth() = default;
   void Reset();
   int SendDue();
   void Send(const TuneEvent& event);
-  void StopTune(const char* why);
   void LoadInstrumentsOf(const Tune& tune);
 
   const FluidSynthLibrary* fluid_ = nullptr;
@@ -61,8 +73,11 @@ class TuneSynth {
 
   std::shared_ptr<const Tune> tune_;
   std::string name_;
-  std::size_t next_ = 0;  // the first event not yet sent
-  double position_ = 0;   // frames since the tune (last) started over
+  std::size_t next_ = 0;       // the first event not yet sent
+  double position_ = 0;        // frames since the tune (last) started over
+  std::int64_t rendered_ = 0;  // frames since Start
+  std::int64_t roundStart_ = 0;
+  int round_ = 1;
   int strikes_ = 0;
   float volume_ = 1.0f;
   int program_[16];  // what each channel was last set to (bank and program), -1 unknown

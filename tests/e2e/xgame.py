@@ -501,9 +501,11 @@ class Session:
         self.env = {k: v for k, v in os.environ.items()
                     if k not in ("DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER", "XAUTHORITY")}
         self.env["DISPLAY"] = self.display
-        # The game keeps its settings and replays in the player's own folders: a session has its own.
+        # The game keeps its settings, replays and recorded tunes in the player's own folders: a
+        # session has its own.
         self.env["XDG_CONFIG_HOME"] = os.path.join(self.tmp, "config")
         self.env["XDG_DATA_HOME"] = os.path.join(self.tmp, "data")
+        self.env["XDG_CACHE_HOME"] = os.path.join(self.tmp, "cache")
         self.x = XDisplay(self.display)
         return self
 

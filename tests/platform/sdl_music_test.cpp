@@ -172,6 +172,7 @@ class SdlMusicPlayer : public ::testing::Test {
     Write("Game.mid", kTune);
     Write("Empty.mid", {});
     Write("Silent.mid", Join({Header(1), Track(kEnd)}));
+    setenv("XDG_CACHE_HOME", (folder_ / "cache").c_str(), 1);
     music_ = std::make_unique<platform::SdlMusic>();
     if (!music_->CanPlayMusic()) GTEST_SKIP() << "no audio device or no soundfont here";
   }
@@ -185,6 +186,22 @@ class SdlMusicPlayer : public ::testing::Test {
         .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
   }
   std::string PathOf(const std::string& name) const { return (folder_ / name).string(); }
+  // The recordings in the cache folder.
+  std::vector<std::filesystem::path> Recordings() const {
+    std::vector<std::filesystem::path> found;
+    std::error_code error;
+    for (std::filesystem::directory_iterator it(folder_ / "cache" / "tamblix", error), end; !error && it != end;
+         it.increment(error))
+      if (it->path().extension() == ".pcm") found.push_back(it->path());
+    return found;
+  }
+  std::vector<std::filesystem::path> RecordingsWithin(double seconds) {
+    for (const auto end = Clock::now() + std::chrono::duration<double>(seconds); Clock::now() < end;) {
+      if (!Recordings().empty()) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return Recordings();
+  }
   bool SoundsWithin(double seconds) {
     for (const auto end = Clock::now() + std::chrono::duration<double>(seconds); Clock::now() < end;) {
       if (music_->HasSounded()) return true;
@@ -252,6 +269,50 @@ TEST_F(SdlMusicPlayer, BrokenOrMissingTuneFailsNamingThePath) {
   music_->SetMusicFile(PathOf("Menu.mid"));
   EXPECT_THROW(music_->SetMusicFile(PathOf("Empty.mid")), platform::Failure);
   music_->PlayMusic();
+}
+
+// A tune is recorded the first time it plays; the next player streams the recording. A damaged
+// one is refused, naming it, and made again.
+TEST_F(SdlMusicPlayer, TuneIsRecordedOnceAndMadeAgainWhenDamaged) {
+  music_->SetMusicFile(PathOf("Menu.mid"));
+  music_->PlayMusic();
+  EXPECT_TRUE(SoundsWithin(10));
+  const std::vector<std::filesystem::path> made = RecordingsWithin(10);
+  ASSERT_EQ(made.size(), 1u);
+  EXPECT_EQ(made[0].filename().string().substr(0, 5), "Menu-");
+  const auto size = std::filesystem::file_size(made[0]);
+  std::filesystem::resize_file(made[0], size - 4);
+  music_.reset();
+
+  testing::internal::CaptureStderr();
+  music_ = std::make_unique<platform::SdlMusic>();
+  ASSERT_TRUE(music_->CanPlayMusic());
+  music_->SetMusicFile(PathOf("Menu.mid"));
+  music_->PlayMusic();
+  EXPECT_TRUE(SoundsWithin(10));
+  for (const auto end = Clock::now() + std::chrono::seconds(10); Clock::now() < end;) {
+    std::error_code error;
+    if (std::filesystem::file_size(made[0], error) == size) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  music_.reset();
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "tamblix: " + made[0].string() + ": is " + std::to_string(size - 4) + " bytes, not the " +
+                std::to_string(size) + " its header gives; the tune is recorded again\n");
+  EXPECT_EQ(Recordings(), made);
+  EXPECT_EQ(std::filesystem::file_size(made[0]), size);
+}
+
+// Where the cache folder cannot be made, the tunes are synthesized as they play.
+TEST_F(SdlMusicPlayer, PlaysWithoutACacheFolder) {
+  music_.reset();
+  Write("NotAFolder", {});
+  setenv("XDG_CACHE_HOME", PathOf("NotAFolder").c_str(), 1);
+  music_ = std::make_unique<platform::SdlMusic>();
+  ASSERT_TRUE(music_->CanPlayMusic());
+  music_->SetMusicFile(PathOf("Menu.mid"));
+  music_->PlayMusic();
+  EXPECT_TRUE(SoundsWithin(10));
 }
 
 // Each hostile tune plays on the device while the game goes on: every call returns at once and
