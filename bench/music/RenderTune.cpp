@@ -1,14 +1,18 @@
 // Renders a tune offline through the game's own synthesizer, as the audio device would play it,
 // and prints what that cost: the processor time as a share of the sound's length, and the peak.
+// Then records it as the game does the first time it plays it (SynthRecording: its first two
+// rounds into a file of the cache folder, here a temporary one) and prints what that cost.
 // The sound goes to a file of raw 32-bit float stereo frames at 44.1 kHz, to be compared (with
 // bench/music/compare_sound.py) or listened to:
 //   build/tamblix-render-tune Data/Menu.mid 60 menu.f32
 //   aplay -f FLOAT_LE -c 2 -r 44100 menu.f32
+#include <stdlib.h>
 #include <time.h>
 
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -16,6 +20,8 @@
 #include <vector>
 
 #include "platform/MidiFile.h"
+#include "platform/sdl/SynthRecording.h"
+#include "platform/sdl/TuneCache.h"
 #include "platform/sdl/TuneSynth.h"
 
 namespace {
@@ -69,5 +75,33 @@ int main(int argc, char** argv) {
       "synthesizer and soundfont loaded in %.1f ms\n",
       argv[1], static_cast<double>(total) / platform::TuneSynth::kRate, seconds,
       100 * seconds * platform::TuneSynth::kRate / static_cast<double>(total), peak, 1000 * (loaded - loadStart));
+
+  char folder[] = "/tmp/tamblix-render-tune-XXXXXX";
+  if (::mkdtemp(folder) == nullptr) {
+    std::perror("mkdtemp");
+    return 1;
+  }
+  std::unique_ptr<platform::TuneRecorder> recorder =
+      platform::TuneRecorder::Begin(folder, argv[1], platform::ChecksumOf(bytes.data(), bytes.size()), why);
+  if (!recorder) {
+    std::fprintf(stderr, "%s: %s\n", folder, why.c_str());
+    return 1;
+  }
+  const double recordStart = ThreadSeconds();
+  platform::SynthRecording recording(*synth, tune, argv[1], std::move(recorder));
+  platform::SynthRecording::Step step;
+  while ((step = recording.Next(why)) == platform::SynthRecording::Step::Going) {
+  }
+  const double recorded = ThreadSeconds() - recordStart;
+  const double frames = static_cast<double>(recording.Frames());
+  std::filesystem::remove_all(folder);
+  if (step != platform::SynthRecording::Step::Whole) {
+    std::fprintf(stderr, "%s: not recorded: %s\n", argv[1], why.c_str());
+    return 1;
+  }
+  std::printf("%s: recorded (rounds of %.3f s and %.3f s, %.1f MB) in %.3f s of processor time, once a machine\n",
+              argv[1], static_cast<double>(recording.Recording()->Round1()) / platform::TuneSynth::kRate,
+              static_cast<double>(recording.Recording()->Round2()) / platform::TuneSynth::kRate,
+              (platform::TuneRecording::kHeaderBytes + frames * platform::TuneRecording::kFrameBytes) / 1e6, recorded);
   return 0;
 }

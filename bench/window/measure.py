@@ -12,8 +12,12 @@ second are counted on the X server's side: its DAMAGE extension reports each tim
 pixels change after the last report was taken.
 
 Music: the container or CI machine has no sound card, so "with music" runs use SDL's dummy audio
-driver, which pulls the samples at the real rate from the synthesizer and throws them away: the
-synthesis costs what it costs with a sound card. "Silent" runs have no audio driver at all.
+driver, which pulls the samples at the real rate and throws them away: the music costs what it
+costs with a sound card. "Silent" runs have no audio driver at all. The game records each tune
+once on a machine into its cache folder and streams it from there: the music runs have a cache
+folder of their own, empty for the first ("cold": the tunes are synthesized and recorded as they
+first play) and filled by it for the second ("warm": every run after the first on a machine).
+The table's "with music" figures are the warm ones; the cold ones follow it.
 """
 
 import argparse
@@ -222,7 +226,12 @@ def measure_tamblix(args, figures, out):
             % (len(times), statistics.median(times), times[0], min(times), max(times)))
         figures.setdefault("start-up", []).append(statistics.median(times))
 
-        for label, extra in (("silent", {}), ("music", {"SDL_AUDIODRIVER": "dummy"})):
+        cache = os.path.join(session.tmp, "music-cache")  # the recorded tunes, this run's own
+        shutil.rmtree(cache, ignore_errors=True)
+        music = {"SDL_AUDIODRIVER": "dummy", "XDG_CACHE_HOME": cache}
+        for label, extra, title in (("silent", {}, "silent"),
+                                    ("music cold", music, "music, cold cache (the tunes recorded as they first play)"),
+                                    ("music", music, "music, warm cache (the tunes streamed from their recordings)")):
             env = dict(session.env)
             env.pop("SDL_AUDIODRIVER", None)
             env.update(extra)
@@ -231,7 +240,7 @@ def measure_tamblix(args, figures, out):
             menu, menu_x, _ = cpu_share(process.pid, session, window, args.seconds)
             match, match_x, fps, hwm = match_figures(session, process, window, args, click_at(session, window, 190, 60))  # item 0: one player
             out("tamblix, %s: menu %.2f %% (X %.2f %%); match %.2f %% (X %.2f %%) at %.0f frames/s; VmHWM %.1f MB"
-                % (label, menu, menu_x, match, match_x, fps, hwm))
+                % (title, menu, menu_x, match, match_x, fps, hwm))
             figures.setdefault("menu " + label, []).append(menu)
             figures.setdefault("match " + label, []).append(match)
             figures.setdefault("match X " + label, []).append(match_x)
@@ -361,11 +370,15 @@ def table(ours, theirs, runs):
         med(theirs, "memory"))
     row("start-up to the first frame, median of the runs' medians, ms", "%.0f", med(ours, "start-up"), None,
         med(theirs, "start-up"))
-    lines = ["", "Medians of %d run%s (Tamblix silent | with music | slimevolley | ratio silent | ratio with music):"
-             % (runs, "" if runs == 1 else "s")]
+    lines = ["", "Medians of %d run%s (Tamblix silent | with music | slimevolley | ratio silent | ratio with music;"
+             " with music: warm cache):" % (runs, "" if runs == 1 else "s")]
     width = max(len(r[0]) for r in rows)
     for r in rows:
         lines.append("  %-*s  %8s  %8s  %8s  %6s  %6s" % (width, *r))
+    if ours.get("menu music cold"):
+        lines.append("  With music on a cold cache (the first run on a machine, recording the tunes): menu %.2f %% of one"
+                     " core, match %.2f %%, peak memory %.1f MB"
+                     % tuple(med(ours, k) for k in ("menu music cold", "match music cold", "memory music cold")))
     for label in ("2x", "full screen"):
         if ours.get("match " + label):
             lines.append("  A match scaled, %s: %.2f %% of one core (X server %.2f %%) at %.0f frames/s"
