@@ -3,9 +3,10 @@
 // Each form is shown in an SDL window painted through the window surface: the form keeps its
 // composed picture of 0x00RRGGBB pixels up to date area by area, and only the areas that changed
 // are sent to the screen; the whole picture goes again when the window is uncovered. At scale 1
-// on a 32-bit screen the picture is composed in the surface itself, which keeps it from one
-// present to the next, so the window holds one picture and nothing is copied; scaled, or in
-// another pixel format, the form composes in memory of its own and the areas are copied in.
+// on a 24-bit screen the picture is composed in the memory it is shown from, which keeps it from
+// one present to the next, so the window holds one picture and nothing is copied: a picture shared
+// with a local X server (SdlWindowSurface), else SDL's surface; scaled, or in another pixel format,
+// the form composes in memory of its own and the areas are copied into SDL's surface.
 //
 // One thread runs everything. The main loop waits for SDL events until the next Timer1 deadline,
 // so the process sleeps between events; the deadlines are fixed (TickPacer), so the ticks do not
@@ -137,6 +138,7 @@ struct ShownWindow {
   ShownWindow& operator=(const ShownWindow&) = delete;
   ~ShownWindow() {
     if (Owner != nullptr) Owner->ReturnPixels();  // the surface goes with the window
+    Surface.Release();
     if (Window != nullptr) SDL_DestroyWindow(Window);
   }
 };
@@ -154,6 +156,7 @@ struct SdlApplication::Impl {
   std::int32_t PacedInterval = 0;
   bool InTimer = false;
   bool Ending = false;
+  std::int64_t LastPump = 0;                               // when SDL last read the window system for events
   std::function<std::int16_t(std::int16_t)> TranslateKey;  // for the main window's keys
 
   // Microseconds of the performance counter since start-up.
@@ -248,15 +251,14 @@ void SdlApplication::Impl::Present(ShownWindow& window, bool whole) {
   // unless the window has to be painted whole (first shown, uncovered, resized).
   whole = whole || !window.Presented;
   if (whole) Lay(window);
-  // Where the window's surface can hold the picture as it is, the form composes it there, and
-  // the surface keeps it from one present to the next; else it is copied in.
+  // Where the window's surface or shared picture can hold the picture as it is, the form
+  // composes it there, and it keeps it from one present to the next; else it is copied in.
   Form& form = *window.Owner;
-  SDL_Surface* surface = SDL_GetWindowSurface(window.Window);
-  bool kept = false;
-  if (Pixel* pixels = window.Surface.Lendable(surface, form.ClientWidth, form.ClientHeight, window.Scale, window.Left,
-                                              window.Top, kept)) {
-    form.LendPixels(pixels, kept);
-    whole = whole || !kept;  // a surface made anew shows nothing yet
+  const WindowSurface::Lent lent =
+      window.Surface.Lend(window.Window, form.ClientWidth, form.ClientHeight, window.Scale, window.Left, window.Top);
+  if (lent.Pixels != nullptr) {
+    form.LendPixels(lent.Pixels, lent.Kept);
+    whole = whole || !lent.Kept;  // a surface made anew shows nothing yet
   } else {
     form.ReturnPixels();  // what was lent before may be gone already
   }
@@ -264,11 +266,11 @@ void SdlApplication::Impl::Present(ShownWindow& window, bool whole) {
   const Canvas& picture = form.ComposeChanges(areas);
   if (whole) areas.assign(1, Rect{0, 0, picture.Width, picture.Height});
   // Tried again on the next change or uncovering when the window has no surface just now.
-  window.Presented = surface != nullptr;
-  if (areas.empty() || surface == nullptr) return;  // the same picture again, or nowhere to show it
+  window.Presented = lent.Paintable;
+  if (areas.empty() || !lent.Paintable) return;  // the same picture again, or nowhere to show it
 
   const bool around = whole && (window.Left > 0 || window.Top > 0);  // black around the picture
-  window.Surface.Show(window.Window, surface, picture, areas, window.Scale, window.Left, window.Top, around);
+  window.Surface.Show(window.Window, picture, areas, window.Scale, window.Left, window.Top, around);
 }
 
 // Full screen through the window manager; with none to ask (a bare X server), the window itself
@@ -330,7 +332,16 @@ bool SdlApplication::Impl::WaitEvent(SDL_Event& event, int timeoutMs) {
 // while these are handled wait for the next call, so a flood of input cannot hold the loop here.
 void SdlApplication::Impl::HandlePending() {
   Pads->Update();
-  SDL_PumpEvents();
+  // SDL reads the window system only when input may be waiting there, and at least every
+  // kPumpAtLeastEvery for what it does besides (a SIGINT becomes a quit event there): asking an
+  // empty X connection at every tick is a good part of what a tick costs.
+  constexpr std::int64_t kPumpAtLeastEvery = 50000;  // microseconds
+  const std::int64_t now = Now();
+  if (Windows.empty() || Windows.front()->Surface.InputMayWait(Windows.front()->Window) ||
+      now - LastPump >= kPumpAtLeastEvery) {
+    SDL_PumpEvents();
+    LastPump = now;
+  }
   SDL_Event event;
   while (!Ending && SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1) Handle(event);
 }

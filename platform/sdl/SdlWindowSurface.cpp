@@ -4,6 +4,10 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XShm.h>
+#include <poll.h>
+#include <sys/ipc.h>
+#include <sys/shm.h>
 
 #include <algorithm>
 #include <cstring>
@@ -73,6 +77,29 @@ bool AllocateCells(SDL_Window* window, std::vector<std::uint8_t>& cells) {
   return true;
 }
 
+// Shared memory reaches only a server on this machine: a display named ":N" or "unix:N".
+bool LocalDisplay(Display* display) {
+  const char* name = DisplayString(display);
+  return name != nullptr && (name[0] == ':' || std::strncmp(name, "unix:", 5) == 0);
+}
+
+// Whether the window's screen takes the game's pixels as they are: 24 bits in 0x00RRGGBB, the
+// server's byte order the machine's. A direct-colour visual counts: SDL sets its map to show each
+// value as itself.
+bool TakesGamePixels(Display* display, const XWindowAttributes& attributes) {
+  const Visual* visual = attributes.visual;
+  const int native = SDL_BYTEORDER == SDL_LIL_ENDIAN ? LSBFirst : MSBFirst;
+  return visual != nullptr && (visual->c_class == TrueColor || visual->c_class == DirectColor) &&
+         attributes.depth == 24 && visual->red_mask == 0xFF0000 && visual->green_mask == 0xFF00 &&
+         visual->blue_mask == 0xFF && ImageByteOrder(display) == native;
+}
+
+bool attachFailed = false;
+int NoteAttachError(Display* /*display*/, XErrorEvent* /*error*/) {
+  attachFailed = true;
+  return 0;
+}
+
 }  // namespace
 
 bool WindowManagerRuns(SDL_Window* window) {
@@ -110,8 +137,154 @@ unsigned long PaintableVisual(SDL_Window* window) {
   return 0;
 }
 
+// The window's picture in memory shared with the X server.
+struct WindowSurface::Shared {
+  Display* Connection = nullptr;
+  ::Window Window = 0;
+  GC Context = nullptr;
+  XImage* Image = nullptr;
+  XShmSegmentInfo Segment{};
+  int Width = 0, Height = 0;
+  int CompletionType = 0;     // the server's notice that it has read the picture for a request
+  unsigned long LastPut = 0;  // the request that sent the picture last
+  bool Unread = false;        // that request may not have been read yet
+
+  ~Shared() {
+    if (Image == nullptr) return;
+    XShmDetach(Connection, &Segment);
+    XFlush(Connection);
+    Image->data = nullptr;  // the memory is the segment's, let go below
+    XDestroyImage(Image);
+    shmdt(Segment.shmaddr);
+    if (Context != nullptr) XFreeGC(Connection, Context);
+  }
+
+  // Made for a window of width x height; null when the server cannot share the memory.
+  static std::unique_ptr<Shared> Make(SDL_Window* window, int width, int height) {
+    auto shared = std::make_unique<Shared>();
+    Shared& s = *shared;
+    if (!X11Of(window, s.Connection, s.Window)) return nullptr;
+    XWindowAttributes attributes;
+    if (!XGetWindowAttributes(s.Connection, s.Window, &attributes) || !TakesGamePixels(s.Connection, attributes))
+      return nullptr;
+    s.Image = XShmCreateImage(s.Connection, attributes.visual, 24, ZPixmap, nullptr, &s.Segment,
+                              static_cast<unsigned>(width), static_cast<unsigned>(height));
+    if (s.Image == nullptr) return nullptr;
+    if (s.Image->bits_per_pixel != 32 || s.Image->bytes_per_line != width * 4) {
+      XDestroyImage(s.Image);
+      s.Image = nullptr;
+      return nullptr;
+    }
+    // Readable and writable by this user only; the server reads it as a client of the same user
+    // or as root.
+    s.Segment.shmid = shmget(IPC_PRIVATE, static_cast<std::size_t>(width) * height * 4, IPC_CREAT | 0600);
+    void* memory = s.Segment.shmid < 0 ? reinterpret_cast<void*>(-1) : shmat(s.Segment.shmid, nullptr, 0);
+    if (memory == reinterpret_cast<void*>(-1)) {
+      if (s.Segment.shmid >= 0) shmctl(s.Segment.shmid, IPC_RMID, nullptr);
+      XDestroyImage(s.Image);
+      s.Image = nullptr;
+      return nullptr;
+    }
+    s.Segment.shmaddr = s.Image->data = static_cast<char*>(memory);
+    s.Segment.readOnly = False;
+    // A server that cannot attach the segment (another machine after all, other rights) answers
+    // with an error, which is taken here rather than ending the program.
+    XSync(s.Connection, False);
+    attachFailed = false;
+    const XErrorHandler before = XSetErrorHandler(NoteAttachError);
+    const bool attached = XShmAttach(s.Connection, &s.Segment) != 0;
+    XSync(s.Connection, False);
+    XSetErrorHandler(before);
+    shmctl(s.Segment.shmid, IPC_RMID, nullptr);  // gone once both sides have let go
+    if (!attached || attachFailed) {
+      s.Image->data = nullptr;
+      XDestroyImage(s.Image);
+      s.Image = nullptr;
+      shmdt(memory);
+      return nullptr;
+    }
+    s.Context = XCreateGC(s.Connection, s.Window, 0, nullptr);
+    s.CompletionType = XShmGetEventBase(s.Connection) + ShmCompletion;
+    s.Width = width;
+    s.Height = height;
+    return shared;
+  }
+
+  bool Read() const { return static_cast<long>(XLastKnownRequestProcessed(Connection) - LastPut) >= 0; }
+
+  // Until the server has read the picture sent last, it must not be composed in again. Its
+  // notice has mostly been read by now, with the input (InputMayWait); else what has come is
+  // read, and only when the notice is not there either is the server waited for.
+  void AwaitRead() {
+    if (!Unread) return;
+    Unread = false;
+    if (Read()) return;
+    XEventsQueued(Connection, QueuedAfterReading);
+    if (!Read()) XSync(Connection, False);
+  }
+
+  void Put(const std::vector<Rect>& areas) {
+    std::size_t last = areas.size();  // the last area with pixels on the picture
+    for (std::size_t i = 0; i < areas.size(); ++i)
+      if (!Intersection(areas[i], Rect{0, 0, Width, Height}).Empty()) last = i;
+    if (last == areas.size()) return;
+    for (std::size_t i = 0; i <= last; ++i) {
+      const Rect a = Intersection(areas[i], Rect{0, 0, Width, Height});
+      if (a.Empty()) continue;
+      LastPut = NextRequest(Connection);
+      // Only the last area asks for the notice: one notice a present, for all of them.
+      XShmPutImage(Connection, Window, Context, Image, a.Left, a.Top, a.Left, a.Top,
+                   static_cast<unsigned>(a.Right - a.Left), static_cast<unsigned>(a.Bottom - a.Top),
+                   i == last ? True : False);
+    }
+    Unread = true;
+    XFlush(Connection);
+  }
+};
+
+WindowSurface::WindowSurface() = default;
+WindowSurface::~WindowSurface() = default;
+
+void WindowSurface::Release() {
+  if (shared_ && lent_ == shared_->Image->data) lent_ = nullptr;
+  shared_.reset();
+}
+
+bool WindowSurface::InputMayWait(SDL_Window* window) {
+  Display* display = nullptr;
+  ::Window xwindow = 0;
+  if (!X11Of(window, display, xwindow)) return true;
+  if (XQLength(display) == 0) {
+    pollfd connection{ConnectionNumber(display), POLLIN, 0};
+    if (::poll(&connection, 1, 0) == 0) return false;
+    if (!shared_) return true;
+    XEventsQueued(display, QueuedAfterReading);  // mostly the server's notice of the last present
+  }
+  // The server's notices that it has read a picture are of no use beyond the request number they
+  // carry, which reading them has noted.
+  if (shared_) {
+    XEvent event;
+    while (XQLength(display) > 0 && XPeekEvent(display, &event) == 1 && event.type == shared_->CompletionType)
+      XNextEvent(display, &event);
+  }
+  return XQLength(display) > 0;
+}
+
 std::string WindowSurface::Prepare(SDL_Window* window) {
   cells_.clear();
+  shared_.reset();
+  sharable_ = false;
+  {
+    // A screen that takes a shared picture needs nothing of SDL's surface, which is not made.
+    Display* display = nullptr;
+    ::Window xwindow = 0;
+    XWindowAttributes attributes;
+    if (X11Of(window, display, xwindow) && LocalDisplay(display) && XShmQueryExtension(display) &&
+        XGetWindowAttributes(display, xwindow, &attributes) && TakesGamePixels(display, attributes)) {
+      sharable_ = true;
+      return {};
+    }
+  }
   SDL_Surface* surface = SDL_GetWindowSurface(window);
   if (surface == nullptr) return std::string("the window's surface cannot be had: ") + SDL_GetError();
   const Uint32 format = surface->format->format;
@@ -130,24 +303,52 @@ std::string WindowSurface::Prepare(SDL_Window* window) {
   return {};
 }
 
-Pixel* WindowSurface::Lendable(SDL_Surface* surface, int width, int height, int scale, int left, int top, bool& kept) {
-  kept = false;
+WindowSurface::Lent WindowSurface::Lend(SDL_Window* window, int width, int height, int scale, int left, int top) {
+  Lent lent;
+  surface_ = nullptr;
+  int windowWidth = 0, windowHeight = 0;
+  SDL_GetWindowSizeInPixels(window, &windowWidth, &windowHeight);
+  if (sharable_ && scale == 1 && left == 0 && top == 0 && windowWidth == width && windowHeight == height) {
+    if (!shared_ || shared_->Width != width || shared_->Height != height) {
+      shared_.reset();
+      shared_ = Shared::Make(window, width, height);
+      if (!shared_) sharable_ = false;  // SDL's surface from now on
+    }
+    if (shared_) {
+      shared_->AwaitRead();
+      lent.Pixels = reinterpret_cast<Pixel*>(shared_->Image->data);
+      lent.Kept = lent_ == lent.Pixels;
+      lent.Paintable = true;
+      lent_ = lent.Pixels;
+      return lent;
+    }
+  }
+  SDL_Surface* surface = SDL_GetWindowSurface(window);
+  surface_ = surface;
+  lent.Paintable = surface != nullptr;
   if (surface == nullptr || scale != 1 || left != 0 || top != 0 || surface->w != width || surface->h != height ||
       surface->format->format != SDL_PIXELFORMAT_XRGB8888 || surface->pitch != width * 4 || SDL_MUSTLOCK(surface) ||
       surface->pixels == nullptr) {
     lent_ = nullptr;
-    return nullptr;
+    return lent;
   }
   // A surface SDL makes anew can have the old one's addresses, but not its mark: its user data,
   // which SDL leaves alone.
-  kept = lent_ == surface->pixels && surface->userdata == this;
+  lent.Kept = lent_ == surface->pixels && surface->userdata == this;
   surface->userdata = this;
   lent_ = surface->pixels;
-  return static_cast<Pixel*>(surface->pixels);
+  lent.Pixels = static_cast<Pixel*>(surface->pixels);
+  return lent;
 }
 
-void WindowSurface::Show(SDL_Window* window, SDL_Surface* surface, const Canvas& picture,
-                         const std::vector<Rect>& areas, int scale, int left, int top, bool around) {
+void WindowSurface::Show(SDL_Window* window, const Canvas& picture, const std::vector<Rect>& areas, int scale, int left,
+                         int top, bool around) {
+  if (shared_ && surface_ == nullptr && picture.Pixels.data() == static_cast<const Pixel*>(lent_)) {
+    shared_->Put(areas);
+    return;
+  }
+  SDL_Surface* surface = surface_;
+  if (surface == nullptr) return;
   rects_.clear();
   if (around) {
     SDL_FillRect(surface, nullptr, cells_.empty() ? SDL_MapRGB(surface->format, 0, 0, 0) : cells_[0]);

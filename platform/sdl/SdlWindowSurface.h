@@ -5,6 +5,7 @@
 #include <SDL.h>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -14,25 +15,50 @@ namespace platform {
 
 // SDL paints a window through a surface of the screen's format; on a screen with a colour map
 // (8 bits) the surface's bytes are cells of that map, which the game fills with its colours.
+//
+// On a local X server with shared memory (MIT-SHM) and a 24-bit screen, a window shown at scale 1
+// is painted through a picture of its own instead: the form composes in memory the server reads
+// directly, each present sends only the changed areas and a flush, and nothing waits for the
+// server to answer. Before the picture is composed in again, the server's notice that it has
+// read it is taken from the connection; only when it has not come yet is the server waited for.
+// SDL's surface (and SDL's own copy of the picture) is then never made; it is used where the
+// window is scaled, full screen or on another kind of screen.
 class WindowSurface {
  public:
+  WindowSurface();
+  ~WindowSurface();
+  WindowSurface(const WindowSurface&) = delete;
+  WindowSurface& operator=(const WindowSurface&) = delete;
+
   // Sets up for the window: an empty string when it can be drawn on, else why not, naming the
   // screen's format.
   std::string Prepare(SDL_Window* window);
 
-  // The surface's pixels, for a picture of width x height to be composed in, when they can hold
-  // it as it is: shown at scale 1 from the top-left corner, the surface of the picture's size in
-  // 32-bit 0x00RRGGBB with its rows back to back and no lock to take; null when not (the picture
-  // is then copied in by Show). `kept` is set when they are the very pixels returned last, still
-  // holding what was composed there: SDL has not made the surface anew since (it does when the
-  // window's size changes), which a surface's mark in its user data tells.
-  Pixel* Lendable(SDL_Surface* surface, int width, int height, int scale, int left, int top, bool& kept);
+  // Where the next picture of width x height goes, shown at `scale` from (left, top) of the
+  // window. `Pixels` are where the form can compose it as it is, or null when it is copied in
+  // by Show; `Kept` says they are the very pixels returned last, still holding what was composed
+  // there (a new surface or picture holds nothing yet). `Paintable` is false when the window has
+  // nothing to paint through just now (SDL has no surface for it).
+  struct Lent {
+    Pixel* Pixels = nullptr;
+    bool Kept = false;
+    bool Paintable = false;
+  };
+  Lent Lend(SDL_Window* window, int width, int height, int scale, int left, int top);
 
   // Puts the areas of the picture on the window, each pixel `scale` times each way, the
   // picture's top-left corner at (left, top) of the window, and with `around` the rest of the
-  // window black. A picture composed in the surface's own pixels (Lendable) is only sent.
-  void Show(SDL_Window* window, SDL_Surface* surface, const Canvas& picture, const std::vector<Rect>& areas, int scale,
-            int left, int top, bool around);
+  // window black. A picture composed in the pixels Lend returned is only sent. After Lend.
+  void Show(SDL_Window* window, const Canvas& picture, const std::vector<Rect>& areas, int scale, int left, int top,
+            bool around);
+
+  // Lets go of the shared picture; before the window is destroyed.
+  void Release();
+
+  // Whether input may be waiting on the window's X connection: events Xlib has read and queued,
+  // or bytes on the connection (what has come is then read, and the server's notices of the
+  // shared picture are taken out). True when the window is not on X: SDL is then asked every time.
+  bool InputMayWait(SDL_Window* window);
 
  private:
   struct Target {
@@ -40,12 +66,16 @@ class WindowSurface {
     int Pitch, Width, Height, Bytes;
     Uint32 Format;
   };
+  struct Shared;
   void Copy(const Canvas& picture, const std::vector<Rect>& areas, const Target& target, int scale, int left, int top);
 
   std::vector<std::uint8_t> cells_;  // on a colour map: the cell of each 3-3-2 colour
   std::vector<Pixel> row_;           // one scaled row
   std::vector<SDL_Rect> rects_;
-  void* lent_ = nullptr;  // the pixels Lendable returned last
+  void* lent_ = nullptr;            // the pixels Lend returned last
+  SDL_Surface* surface_ = nullptr;  // SDL's surface of the window, as Lend found it
+  bool sharable_ = false;           // the screen can take a shared picture (Prepare)
+  std::unique_ptr<Shared> shared_;  // the shared picture, made at its first use
 };
 
 // A visual of the window's screen that the game can paint through, for a window whose own visual

@@ -1,5 +1,6 @@
 """The game on screens of every depth an X server offers: 8 bits (a colour map), 15, 16, 24 and 30
-bits. On each, the menu must show its picture in the right colours (the ring of item 0, the exit
+bits, and at 24 bits on a server without shared memory (the window is then painted through SDL's
+surface instead of a picture shared with the server). On each, the menu must show its picture in the right colours (the ring of item 0, the exit
 caption, the picture around them) and, after item 0, the match its heads-up. The colours are
 compared as far as the depth can tell them apart. On a screen smaller than the window, the
 window's top-left corner is on the screen.
@@ -27,9 +28,9 @@ def found(image, colour, box, tolerance, what):
     X.check(hit and hit[2] >= 40, "%s: too few pixels of %s in %r (%s)" % (what, colour, box, hit and hit[2]))
 
 
-def scenario(depth, tolerance):
+def scenario(depth, tolerance, shared_memory=True):
     def run():
-        with X.Session(depth=depth) as session:
+        with X.Session(depth=depth, server_args=() if shared_memory else ("-extension", "MIT-SHM")) as session:
             game = session.start(BINARY)
             game.wait_shown()
             shot = X.wait_until("the menu's picture at %d bits" % depth,
@@ -52,7 +53,7 @@ def scenario(depth, tolerance):
             code = game.process.poll()
             X.check(code is None, "the game ended with status %s at %d bits: %s" % (code, depth, game.stderr()))
             X.check("error" not in game.stderr().lower(), "stderr at %d bits: %s" % (depth, game.stderr()))
-    run.__name__ = "depth_%d" % depth
+    run.__name__ = "depth_%d" % depth + ("" if shared_memory else "_no_shared_memory")
     return run
 
 
@@ -74,4 +75,5 @@ def small_screen():
 if __name__ == "__main__":
     only = [int(d) for d in sys.argv[2:]]  # some depths only, for a look at one
     scenarios = [scenario(d, t) for d, t in DEPTHS.items() if not only or d in only]
-    sys.exit(X.run(scenarios + ([] if only else [small_screen]), deadline=120))
+    more = [] if only else [scenario(24, 0, shared_memory=False), small_screen]
+    sys.exit(X.run(scenarios + more, deadline=120))

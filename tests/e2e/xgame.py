@@ -455,11 +455,13 @@ class Session:
     """An Xvfb of our own, and the games started in it. Use as a context manager.
     font_path: the server's core X fonts, its -fp (the machine's own by default); "built-ins"
     leaves only the two built into the server, as on a machine without xfonts-base or the X server
-    of a Wayland-first desktop. depth: the screen's bits a pixel (8, 15, 16, 24 or 30)."""
+    of a Wayland-first desktop. depth: the screen's bits a pixel (8, 15, 16, 24 or 30).
+    server_args: more of the server's options ("-extension", "MIT-SHM" turns shared memory off)."""
 
-    def __init__(self, width=1024, height=768, font_path=None, depth=24):
+    def __init__(self, width=1024, height=768, font_path=None, depth=24, server_args=()):
         self.size = (width, height)
         self.depth = depth
+        self.server_args = list(server_args)
         self.font_path = ["-fp", font_path] if font_path else []
         self.xvfb = None
         self.x = None
@@ -477,7 +479,7 @@ class Session:
         log = open(os.path.join(self.tmp, "xvfb.log"), "wb")
         self.xvfb = subprocess.Popen(
             ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "%dx%dx%d" % (*self.size, self.depth), "-nolisten", "tcp",
-             "-noreset", *self.font_path],
+             "-noreset", *self.font_path, *self.server_args],
             pass_fds=(write_end,), stdin=subprocess.DEVNULL, stdout=log, stderr=log, preexec_fn=_die_with_parent)
         os.close(write_end)
         number = b""
