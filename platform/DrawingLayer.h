@@ -169,7 +169,10 @@ class DrawingLayer {
   void ApplyPending();
   void ResetArea(Canvas& target, const Rect& area) const;  // the fill colour with the background over it
   void Render(Canvas& target, const Rect& area) const;     // the reset area with drawn_ over it
-  void UnpaintAll();                                       // every area painted over gets the layer's own pixels again
+  // BlitOnto each of `blits` in turn; a mask (SrcAnd) with a picture of its size after it at the
+  // same place (SrcPaint), as the game draws a sprite, is combined with it in one pass.
+  static void ApplyBlits(Canvas& target, const std::vector<PendingBlit>& blits, const Rect& clip);
+  void UnpaintAll();  // every area painted over gets the layer's own pixels again
   Rect AreaOf(const PendingBlit& blit);
   // The part of a picture that changes anything under a raster op: where a mask (SrcAnd) is not
   // white, where a sprite (SrcPaint) is not black; all of it for a copy. Worked out once per

@@ -112,6 +112,29 @@ void Combine(Canvas& canvas, const Picture& picture, int x0, int y0, int x1, int
   }
 }
 
+// A mask blitted with SrcAnd and then a picture of its size at the same place with SrcPaint, in
+// one pass over each row: where the mask is a solid run of black the picture's pixels land as
+// they are (0 OR p is p), elsewhere each op combines in turn as its own blit would.
+void MaskedRow(Pixel* out, const Picture& mask, const Picture& picture, int line, int from, int to) {
+  RowRuns m(mask, line, from), p(picture, line, from);
+  for (int at = from;;) {
+    const int end = std::min({m.End(), p.End(), to});
+    if (m.Solid() && m.Colour() == 0) {
+      if (p.Solid()) Fill(out + at, p.Colour(), end - at);
+      else CopyOp::Pixels(out + at, p.At(at), end - at);
+    } else {
+      if (m.Solid()) AndOp::Solid(out + at, m.Colour(), end - at);
+      else AndOp::Pixels(out + at, m.At(at), end - at);
+      if (p.Solid()) OrOp::Solid(out + at, p.Colour(), end - at);
+      else OrOp::Pixels(out + at, p.At(at), end - at);
+    }
+    if (end == to) return;
+    at = end;
+    if (m.End() == end) m.Step();
+    if (p.End() == end) p.Step();
+  }
+}
+
 }  // namespace
 
 CanvasPixels& CanvasPixels::operator=(const CanvasPixels& other) {
@@ -205,15 +228,24 @@ void BlitOnto(Canvas& canvas, const Picture& picture, int x, int y, RasterOp op)
   BlitOnto(canvas, picture, x, y, op, Rect{0, 0, canvas.Width, canvas.Height});
 }
 
-void BlitOnto(Canvas& canvas, const Picture& picture, int x, int y, RasterOp op, const Rect& clip) {
-  // The part of the picture that lands on the canvas and in the clip, worked out in 64 bits.
+namespace {
+
+// The part of a picture at (x, y) that lands on the canvas and in the clip, worked out in 64 bits.
+Rect Landing(const Canvas& canvas, const Picture& picture, int x, int y, const Rect& clip) {
   const std::int64_t left = std::max<std::int64_t>({x, 0, clip.Left});
   const std::int64_t top = std::max<std::int64_t>({y, 0, clip.Top});
   const std::int64_t right = std::min<std::int64_t>({std::int64_t{x} + picture.Width, canvas.Width, clip.Right});
   const std::int64_t bottom = std::min<std::int64_t>({std::int64_t{y} + picture.Height, canvas.Height, clip.Bottom});
-  if (left >= right || top >= bottom) return;
-  const int x0 = static_cast<int>(left), y0 = static_cast<int>(top);
-  const int x1 = static_cast<int>(right), y1 = static_cast<int>(bottom);
+  if (left >= right || top >= bottom) return {};
+  return Rect{static_cast<int>(left), static_cast<int>(top), static_cast<int>(right), static_cast<int>(bottom)};
+}
+
+}  // namespace
+
+void BlitOnto(Canvas& canvas, const Picture& picture, int x, int y, RasterOp op, const Rect& clip) {
+  const Rect land = Landing(canvas, picture, x, y, clip);
+  if (land.Empty()) return;
+  const int x0 = land.Left, y0 = land.Top, x1 = land.Right, y1 = land.Bottom;
 
   switch (op) {
     case RasterOp::SrcCopy: return Combine<CopyOp>(canvas, picture, x0, y0, x1, y1, x, y);
@@ -259,9 +291,31 @@ void DrawingLayer::ResetArea(Canvas& target, const Rect& area) const {
   }
 }
 
+void DrawingLayer::ApplyBlits(Canvas& target, const std::vector<PendingBlit>& blits, const Rect& clip) {
+  for (std::size_t i = 0; i < blits.size(); ++i) {
+    const PendingBlit& blit = blits[i];
+    const Picture& picture = *blit.Picture;
+    if (blit.Op == RasterOp::SrcAnd && i + 1 < blits.size()) {
+      const PendingBlit& next = blits[i + 1];
+      if (next.Op == RasterOp::SrcPaint && next.X == blit.X && next.Y == blit.Y &&
+          next.Picture->Width == picture.Width && next.Picture->Height == picture.Height) {
+        const Rect land = Landing(target, picture, blit.X, blit.Y, clip);
+        for (int row = land.Top; row < land.Bottom; ++row) {
+          Pixel* out = target.Pixels.data() + static_cast<std::size_t>(row) * target.Width + land.Left;
+          MaskedRow(out - (land.Left - blit.X), picture, *next.Picture, row - blit.Y, land.Left - blit.X,
+                    land.Right - blit.X);
+        }
+        ++i;
+        continue;
+      }
+    }
+    BlitOnto(target, picture, blit.X, blit.Y, blit.Op, clip);
+  }
+}
+
 void DrawingLayer::Render(Canvas& target, const Rect& area) const {
   ResetArea(target, area);
-  for (const PendingBlit& blit : drawn_) BlitOnto(target, *blit.Picture, blit.X, blit.Y, blit.Op, area);
+  ApplyBlits(target, drawn_, area);
 }
 
 void DrawingLayer::Unpaint(Canvas& target, const Rect& area) const {
@@ -366,7 +420,7 @@ void DrawingLayer::ApplyPending() {
   if (wholeResetPending_ || (clearPending_ && !drawnKnown_)) {
     overpainted_.clear();
     ResetArea(canvas_, whole);
-    for (const PendingBlit& blit : pending_) BlitOnto(canvas_, *blit.Picture, blit.X, blit.Y, blit.Op);
+    ApplyBlits(canvas_, pending_, whole);
     NoteArea(whole);
     drawn_.swap(pending_);
   } else if (clearPending_) {
@@ -383,15 +437,13 @@ void DrawingLayer::ApplyPending() {
     }
     for (const Rect& area : differ) {  // painted whole again, whatever was painted over them
       ResetArea(canvas_, area);
-      for (const PendingBlit& blit : pending_) BlitOnto(canvas_, *blit.Picture, blit.X, blit.Y, blit.Op, area);
+      ApplyBlits(canvas_, pending_, area);
       NoteArea(area);
     }
     drawn_.swap(pending_);
   } else {
-    for (const PendingBlit& blit : pending_) {
-      BlitOnto(canvas_, *blit.Picture, blit.X, blit.Y, blit.Op);
-      NoteArea(AreaOf(blit));
-    }
+    ApplyBlits(canvas_, pending_, whole);
+    for (const PendingBlit& blit : pending_) NoteArea(AreaOf(blit));
     if (drawnKnown_) drawn_.insert(drawn_.end(), pending_.begin(), pending_.end());
   }
   drawnKnown_ = drawnKnown_ || clearPending_ || wholeResetPending_;

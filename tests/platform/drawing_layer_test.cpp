@@ -2,6 +2,7 @@
 // them only when its picture is asked for; pictures kept as runs blit as their whole pixels do.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -152,6 +153,16 @@ TEST(PictureRuns, BlitAsTheWholePictureDoes) {
     ASSERT_EQ(platform::AllPixels(*runs), whole->Pixels);
     for (int y = 0; y < c.Height; ++y)
       for (int x = 0; x < c.Width; x += 1 + x / 64) ASSERT_EQ(runs->At(x, y), whole->At(x, y)) << x << "," << y;
+    // Stretches of a row read on their own, from and to columns within runs and at their ends.
+    std::vector<Pixel> stretch(static_cast<std::size_t>(c.Width));
+    for (int y = 0; y < c.Height; y += 3) {
+      for (int x0 = 0; x0 < c.Width; x0 += 1 + x0 / 16) {
+        const int x1 = std::min(c.Width, x0 + 1 + x0 * 7 % 23);
+        runs->ReadRow(y, x0, x1, stretch.data());
+        const auto from = whole->Pixels.begin() + static_cast<std::ptrdiff_t>(y) * c.Width + x0;
+        ASSERT_TRUE(std::equal(stretch.begin(), stretch.begin() + (x1 - x0), from)) << x0 << "-" << x1 << "," << y;
+      }
+    }
 
     // Over a canvas of distinct pixels, landing whole, cut off on each side, and through a clip.
     const int w = c.Width, h = c.Height;
@@ -226,6 +237,36 @@ TEST(PictureRuns, LayerDrawsThemAsWholePictures) {
     wholeLayer.TakeChangedAreas(wholeAreas);
     runsLayer.TakeChangedAreas(runsAreas);
     ASSERT_EQ(runsAreas, wholeAreas) << "frame " << frame;
+  }
+}
+
+// A sprite drawn as the game draws one, its mask with SrcAnd and then its picture with SrcPaint
+// at the same place, comes out as those two blits one after the other: whole or kept as runs,
+// cut off by each side of the canvas, and composed again where it moved from frame to frame.
+TEST(PictureRuns, MaskedSpritesAsTheirTwoBlits) {
+  const RunsCase background{.Name = "Background", .Width = 60, .Height = 50, .Colour = [](int x, int y) {
+                              return y < 25 ? 0x336699u : Scattered(x / 8, y);
+                            }};
+  const PictureRef back = KeptAsRuns(PictureOf(background));
+  const PictureRef masks[] = {PictureOf(kRunsCases[0]), KeptAsRuns(PictureOf(kRunsCases[0])),
+                              KeptAsRuns(PictureOf(kRunsCases[2]))};
+  const PictureRef figure = PictureOf(kRunsCases[1]), figureRuns = KeptAsRuns(figure);
+  const int positions[][2] = {{10, 10}, {-25, 5}, {5, -20}, {45, 12}, {12, 35}, {-5, -3}, {30, 30}, {11, 10}};
+  for (const PictureRef& mask : masks) {
+    for (const PictureRef& picture : {figure, figureRuns}) {
+      DrawingLayer layer(60, 50);
+      layer.SetBackground(back);
+      for (const auto& pos : positions) {
+        layer.Clear();
+        layer.Blit(mask, static_cast<float>(pos[0]), static_cast<float>(pos[1]), RasterOp::SrcAnd);
+        layer.Blit(picture, static_cast<float>(pos[0]), static_cast<float>(pos[1]), RasterOp::SrcPaint);
+        Canvas want(60, 50);
+        want.Pixels = platform::AllPixels(*back);
+        BlitOnto(want, *mask, pos[0], pos[1], RasterOp::SrcAnd);
+        BlitOnto(want, *picture, pos[0], pos[1], RasterOp::SrcPaint);
+        ASSERT_EQ(layer.Compose().Pixels, want.Pixels) << "at " << pos[0] << "," << pos[1];
+      }
+    }
   }
 }
 
