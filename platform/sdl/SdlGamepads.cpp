@@ -50,7 +50,13 @@ void SdlGamepads::Update() {
     tried_ = true;
     open_ = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
   }
-  if (open_) SDL_GameControllerUpdate();
+  if (!open_) return;
+  // With no pad plugged, reading is only looking for one: as often as ReadInterval says.
+  const Uint64 now = SDL_GetTicks64();
+  if (pads_.empty() && read_ && now - lastRead_ < static_cast<Uint64>(kReadForPlugging)) return;
+  read_ = true;
+  lastRead_ = now;
+  SDL_GameControllerUpdate();
 }
 
 int SdlGamepads::ReadInterval() const {

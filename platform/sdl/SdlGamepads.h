@@ -52,6 +52,8 @@ class SdlGamepads {
 
   bool tried_ = false;
   bool open_ = false;
+  bool read_ = false;    // read at least once
+  Uint64 lastRead_ = 0;  // SDL_GetTicks64 of the last read
   std::vector<Pad> pads_;
 };
 

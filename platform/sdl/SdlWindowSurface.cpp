@@ -3,11 +3,15 @@
 #include <SDL_syswm.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xlibint.h>  // _XSend: the requests sent, without reading
 #include <X11/Xutil.h>
 #include <X11/extensions/XShm.h>
 #include <poll.h>
 #include <sys/ipc.h>
 #include <sys/shm.h>
+
+#undef min  // Xlibint.h's, in the way of std::min
+#undef max
 
 #include <algorithm>
 #include <cstring>
@@ -238,7 +242,11 @@ struct WindowSurface::Shared {
                    i == last ? True : False);
     }
     Unread = true;
-    XFlush(Connection);
+    // Sent, and nothing read: XFlush would read the connection too, before the server can have
+    // answered; its notice is read with the input (InputMayWait).
+    LockDisplay(Connection);
+    _XSend(Connection, nullptr, 0);
+    UnlockDisplay(Connection);
   }
 };
 
