@@ -11,16 +11,20 @@
 
 #include <dirent.h>
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <fontconfig/fontconfig.h>  // its types and constants only: the library is loaded when needed
 #include <ft2build.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include FT_FREETYPE_H
 #include FT_ADVANCES_H
 #include FT_OUTLINE_H
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <mutex>
 #include <set>
@@ -336,6 +340,65 @@ void ChooseCharacterMap(FT_Face face) {
   if (chosen != nullptr) FT_Set_Charmap(face, chosen);  // else the face's own choice stands
 }
 
+// A font file as FreeType reads it: the parts it asks for, when it asks, rather than the whole
+// file mapped for each size the game opens it at (a face touches most of its file's pages as its
+// captions are drawn, and those pages count as the game's memory, once for each mapping).
+struct FontStream {
+  FT_StreamRec Stream{};
+  int File = -1;
+
+  // A seek (count 0) answers 0 when it can be done; a read, the bytes read.
+  static unsigned long Read(FT_Stream stream, unsigned long offset, unsigned char* buffer, unsigned long count) {
+    const auto* self = static_cast<const FontStream*>(stream->descriptor.pointer);
+    if (count == 0) return offset <= stream->size ? 0 : 1;
+    unsigned long done = 0;
+    while (done < count) {
+      const ssize_t got = ::pread(self->File, buffer + done, count - done, static_cast<off_t>(offset + done));
+      if (got < 0 && errno == EINTR) continue;
+      if (got <= 0) break;
+      done += static_cast<unsigned long>(got);
+    }
+    return done;
+  }
+  // FreeType closes the stream with its face, and when the face cannot be opened.
+  static void Close(FT_Stream stream) {
+    auto* self = static_cast<FontStream*>(stream->descriptor.pointer);
+    ::close(self->File);
+    delete self;
+  }
+};
+
+// Opens the face of the file through a FontStream; false, with the reason in `why`, when not.
+bool OpenFaceOf(FT_Library library, const std::string& path, FT_Face& face, std::string& why) {
+  const int file = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (file < 0) {
+    why = std::strerror(errno);
+    return false;
+  }
+  struct stat info {};
+  if (::fstat(file, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size <= 0) {
+    why = S_ISREG(info.st_mode) ? "the file is empty" : "not a plain file";
+    ::close(file);
+    return false;
+  }
+  auto* stream = new FontStream;
+  stream->File = file;
+  stream->Stream.size = static_cast<unsigned long>(info.st_size);
+  stream->Stream.descriptor.pointer = stream;
+  stream->Stream.read = FontStream::Read;
+  stream->Stream.close = FontStream::Close;
+  FT_Open_Args args{};
+  args.flags = FT_OPEN_STREAM;
+  args.stream = &stream->Stream;
+  // FreeType closes the stream itself when the face cannot be opened.
+  if (const FT_Error error = FT_Open_Face(library, &args, 0, &face); error != 0) {
+    face = nullptr;
+    why = "not a font FreeType reads (error " + std::to_string(error) + ")";
+    return false;
+  }
+  return true;
+}
+
 OpenFace& OpenFont(TextState& state, const FontSpec& font, const FontFile& file, int pixels) {
   // Where the installed family has no real bold or italic face, the renderer draws it.
   const int drawn = (font.Bold && !file.RealBold ? 1 : 0) | (font.Italic && !file.RealItalic ? 2 : 0);
@@ -344,10 +407,8 @@ OpenFace& OpenFont(TextState& state, const FontSpec& font, const FontFile& file,
 
   StartFreeType(state, font);
   FT_Face face = nullptr;
-  if (const FT_Error error = FT_New_Face(state.Library, file.Path.c_str(), 0, &face); error != 0) {
-    Fail(FailureKind::DataFile, FaceDescription(font),
-         "cannot open " + file.Path + ": not a font FreeType reads (error " + std::to_string(error) + ")");
-  }
+  if (std::string why; !OpenFaceOf(state.Library, file.Path, face, why))
+    Fail(FailureKind::DataFile, FaceDescription(font), "cannot open " + file.Path + ": " + why);
   ChooseCharacterMap(face);
   FT_Error error = 0;
   if (FT_IS_SCALABLE(face)) {

@@ -214,4 +214,30 @@ TEST(TextDeathTest, FontconfigFindsWhatTheFoldersDoNotHold) {
               ::testing::ExitedWithCode(0), "");
 }
 
+TEST(TextDeathTest, AFontFileThatIsNoFontIsADataFileFailureNamingIt) {
+  // Found by its name in the user's font folder, but damaged: the caption is never drawn from it.
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const struct {
+    const char* Name;
+    std::string Bytes;
+    const char* Reason;
+  } cases[] = {
+      {"empty", "", "the file is empty"},
+      {"not a font", std::string(4096, 'x'), "not a font FreeType reads"},
+      {"cut short", std::string("\0\1\0\0\0\x0c\0\x80", 8), "not a font FreeType reads"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const FontWorld world("tamblix-damaged-font");
+    const std::filesystem::path file = world.Root / "data" / "fonts" / "LiberationSerif-Bold.ttf";
+    std::ofstream(file, std::ios::binary) << c.Bytes;
+    EXPECT_EXIT(world.Run(true,
+                          [] {
+                            platform::RenderText(FontSpec{"Times New Roman", 18, true, false}, "ВЫХОД");
+                          }),
+                ::testing::ExitedWithCode(1),
+                "tamblix: font \"Times New Roman\" bold: cannot open " + file.string() + ": " + c.Reason);
+  }
+}
+
 }  // namespace
