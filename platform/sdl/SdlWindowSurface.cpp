@@ -150,8 +150,9 @@ struct WindowSurface::Shared {
   XShmSegmentInfo Segment{};
   int Width = 0, Height = 0;
   int CompletionType = 0;     // the server's notice that it has read the picture for a request
-  unsigned long LastPut = 0;  // the request that sent the picture last
+  unsigned long LastPut = 0;  // the request of the last present that asked for a notice
   bool Unread = false;        // that request may not have been read yet
+  unsigned Presents = 0;
 
   ~Shared() {
     if (Image == nullptr) return;
@@ -216,8 +217,16 @@ struct WindowSurface::Shared {
 
   bool Read() const { return static_cast<long>(XLastKnownRequestProcessed(Connection) - LastPut) >= 0; }
 
-  // Until the server has read the picture sent last, it must not be composed in again. Its
-  // notice has mostly been read by now, with the input (InputMayWait); else what has come is
+  // One present in kPresentsPerNotice asks the server for its notice that it has read the picture,
+  // and before the picture is composed in again the notice is waited for: the server never falls
+  // further behind than that. The presents between are not waited for, as a notice at each would
+  // cost a good part of a frame (its reading is three system calls). A server that has not read a
+  // present by the next tick, 10 ms on, can show the areas that tick redraws half redrawn, until it
+  // reads that tick's present of the same areas: no worse than the tearing of any frame shown
+  // without waiting for the screen's refresh, which these presents never were.
+  static constexpr int kPresentsPerNotice = 8;
+
+  // The notice has mostly been read by now, with the input (InputMayWait); else what has come is
   // read, and only when the notice is not there either is the server waited for.
   void AwaitRead() {
     if (!Unread) return;
@@ -232,16 +241,17 @@ struct WindowSurface::Shared {
     for (std::size_t i = 0; i < areas.size(); ++i)
       if (!Intersection(areas[i], Rect{0, 0, Width, Height}).Empty()) last = i;
     if (last == areas.size()) return;
+    const bool notice = ++Presents % kPresentsPerNotice == 0;
     for (std::size_t i = 0; i <= last; ++i) {
       const Rect a = Intersection(areas[i], Rect{0, 0, Width, Height});
       if (a.Empty()) continue;
-      LastPut = NextRequest(Connection);
-      // Only the last area asks for the notice: one notice a present, for all of them.
+      // Only the last area asks for the notice: one for all of them.
+      if (notice && i == last) LastPut = NextRequest(Connection);
       XShmPutImage(Connection, Window, Context, Image, a.Left, a.Top, a.Left, a.Top,
                    static_cast<unsigned>(a.Right - a.Left), static_cast<unsigned>(a.Bottom - a.Top),
-                   i == last ? True : False);
+                   notice && i == last ? True : False);
     }
-    Unread = true;
+    if (notice) Unread = true;
     // Sent, and nothing read: XFlush would read the connection too, before the server can have
     // answered; its notice is read with the input (InputMayWait).
     LockDisplay(Connection);
@@ -266,7 +276,7 @@ bool WindowSurface::InputMayWait(SDL_Window* window) {
     pollfd connection{ConnectionNumber(display), POLLIN, 0};
     if (::poll(&connection, 1, 0) == 0) return false;
     if (!shared_) return true;
-    XEventsQueued(display, QueuedAfterReading);  // mostly the server's notice of the last present
+    XEventsQueued(display, QueuedAfterReading);  // mostly the server's notice of a present
   }
   // The server's notices that it has read a picture are of no use beyond the request number they
   // carry, which reading them has noted.

@@ -19,8 +19,9 @@ namespace platform {
 // On a local X server with shared memory (MIT-SHM) and a 24-bit screen, a window shown at scale 1
 // is painted through a picture of its own instead: the form composes in memory the server reads
 // directly, each present sends only the changed areas and a flush, and nothing waits for the
-// server to answer. Before the picture is composed in again, the server's notice that it has
-// read it is taken from the connection; only when it has not come yet is the server waited for.
+// server to answer. Every eighth present asks for the server's notice that it has read it, which
+// is taken from the connection before the picture is composed in again; only when it has not come
+// yet is the server waited for.
 // SDL's surface (and SDL's own copy of the picture) is then never made; it is used where the
 // window is scaled, full screen or on another kind of screen.
 class WindowSurface {
