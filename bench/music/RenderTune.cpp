@@ -7,7 +7,6 @@
 //   build/tamblix-render-tune Data/Menu.mid 60 menu.f32
 //   aplay -f FLOAT_LE -c 2 -r 44100 menu.f32
 #include <stdlib.h>
-#include <time.h>
 
 #include <cmath>
 #include <cstdio>
@@ -21,18 +20,11 @@
 
 #include "platform/MidiFile.h"
 #include "platform/sdl/SynthRecording.h"
+#include "platform/sdl/ThreadClock.h"
 #include "platform/sdl/TuneCache.h"
 #include "platform/sdl/TuneSynth.h"
 
-namespace {
-
-double ThreadSeconds() {
-  timespec now{};
-  ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
-}
-
-}  // namespace
+using platform::ThreadSeconds;
 
 int main(int argc, char** argv) {
   if (argc < 3) {

@@ -1,6 +1,6 @@
 #include "platform/sdl/SynthRecording.h"
 
-#include <time.h>
+#include "platform/sdl/ThreadClock.h"
 
 namespace platform {
 
@@ -13,12 +13,6 @@ constexpr int kStepFrames = TuneSynth::kBlocksPerCall * TuneSynth::kBlock;
 // with is given up the same way rather than recorded for minutes.
 constexpr int kWeighedFrames = 8192;
 constexpr double kShare = 0.5;
-
-double ThreadSeconds() {
-  timespec now{};
-  ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
-}
 
 }  // namespace
 

@@ -12,8 +12,6 @@
 
 #include "platform/sdl/TuneSynth.h"
 
-#include <time.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -23,6 +21,7 @@
 
 #include "platform/sdl/FluidSynthLibrary.h"
 #include "platform/sdl/SoundFontSubset.h"
+#include "platform/sdl/ThreadClock.h"
 
 namespace platform {
 
@@ -39,12 +38,6 @@ constexpr int kEventsPerBlock = 256;
 // Raised whenever a change here makes the synthesizer sound other than it did, so that the
 // recordings of the tunes made before are made again.
 constexpr int kSoundVersion = 1;
-
-double ThreadSeconds() {
-  timespec now{};
-  ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
-}
 
 // The synthesizer's own messages: at most one line for each file they are about.
 class SynthMessages {

@@ -3,7 +3,6 @@
 // driven without any audio device: hostile tunes never block it.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -19,6 +18,7 @@
 #include "platform/Failure.h"
 #include "platform/MidiFile.h"
 #include "platform/sdl/SdlMusic.h"
+#include "platform/sdl/ThreadClock.h"
 #include "platform/sdl/TuneSynth.h"
 #include "tests/ReadFile.h"
 #include "tests/platform/MidiBytes.h"
@@ -27,15 +27,10 @@ namespace {
 
 using namespace miditest;
 using Clock = std::chrono::steady_clock;
+using platform::ThreadSeconds;
 
 const Bytes kTune = Join({Header(1), Track(Join({kNote, kEnd}))});
 constexpr const char* kSoundFont = "/usr/share/sounds/sf2/TimGM6mb.sf2";
-
-double ThreadSeconds() {
-  timespec now{};
-  ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
-}
 
 // Hostile tunes that pass the check of the file, each made to cost the synthesizer as much as it
 // can: the music must never block the game, and the game must be able to end at once.
