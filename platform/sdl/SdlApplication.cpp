@@ -182,6 +182,7 @@ struct SdlApplication::Impl {
   void FireTimer();
   bool WaitEvent(SDL_Event& event, int timeoutMs);
   void HandlePending();
+  void Housekeep();
   void Handle(const SDL_Event& event);
   void HandleWindowEvent(ShownWindow& window, const SDL_WindowEvent& event);
   void HandleKey(ShownWindow& window, const SDL_KeyboardEvent& event);
@@ -331,19 +332,28 @@ bool SdlApplication::Impl::WaitEvent(SDL_Event& event, int timeoutMs) {
 // comes (a click that opens a dialog leaves the events after it to the dialog). Events that come
 // while these are handled wait for the next call, so a flood of input cannot hold the loop here.
 void SdlApplication::Impl::HandlePending() {
-  Pads->Update();
-  // SDL reads the window system only when input may be waiting there, and at least every
-  // kPumpAtLeastEvery for what it does besides (a SIGINT becomes a quit event there): asking an
-  // empty X connection at every tick is a good part of what a tick costs.
-  constexpr std::int64_t kPumpAtLeastEvery = 50000;  // microseconds
-  const std::int64_t now = Now();
-  if (Windows.empty() || Windows.front()->Surface.InputMayWait(Windows.front()->Window) ||
-      now - LastPump >= kPumpAtLeastEvery) {
+  // SDL reads the window system only when input may be waiting there: asking an empty X
+  // connection at every tick is a good part of what a tick costs. Plugged pads are read each time.
+  if (Pads->AnyPlugged()) Pads->Update();
+  if (Windows.empty() || Windows.front()->Surface.InputMayWait(Windows.front()->Window)) {
     SDL_PumpEvents();
-    LastPump = now;
+    LastPump = Now();
   }
   SDL_Event event;
   while (!Ending && SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1) Handle(event);
+}
+
+// After a tick and its present, in the time to the next deadline, where it delays no tick: SDL's
+// work besides input, at least every kPumpAtLeastEvery (a SIGINT becomes a quit event there), and
+// the look for a pad plugged in, at the pads' own pace. What it finds waits in SDL's queue for
+// HandlePending.
+void SdlApplication::Impl::Housekeep() {
+  constexpr std::int64_t kPumpAtLeastEvery = 50000;  // microseconds
+  if (!Pads->AnyPlugged()) Pads->Update();
+  if (const std::int64_t now = Now(); now - LastPump >= kPumpAtLeastEvery) {
+    SDL_PumpEvents();
+    LastPump = now;
+  }
 }
 
 void SdlApplication::Impl::Handle(const SDL_Event& event) {
@@ -655,13 +665,15 @@ int SdlApplication::Run(Form& mainForm) {
     // and the tick and its one present follow. Input changes the match only between ticks, so
     // taking it then changes nothing a player can see, and the process wakes once a tick, not for
     // every event. Looking for input costs next to nothing when none came (HandlePending), and
-    // handling what came takes tens of microseconds, which is all a tick can be late by.
+    // handling what came takes tens of microseconds, which is all a tick can be late by; what
+    // SDL does besides comes after the present (Housekeep).
     if (const std::int64_t wait = app.Pacer.WaitFor(app.Now()); wait > 0)
       std::this_thread::sleep_for(std::chrono::microseconds(wait));
     app.HandlePending();
     if (app.Ending) break;
     if (ticking() && timer.Interval == app.PacedInterval && app.Pacer.Due(app.Now(), timer.Interval)) app.FireTimer();
     if (!app.Ending) app.PresentChanged();
+    if (!app.Ending) app.Housekeep();
   }
   return 0;
 }

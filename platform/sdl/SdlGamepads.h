@@ -30,6 +30,9 @@ class SdlGamepads {
   void Update();
   // The longest wait for events, in milliseconds, before the pads must be read again.
   int ReadInterval() const;
+  // Whether a pad is plugged in (Update then reads it each time, else only looks for one at the
+  // pace ReadInterval gives).
+  bool AnyPlugged() const { return !pads_.empty(); }
 
   // The pad events of one SDL event (none, one, or for an unplugged pad a release of each of its
   // buttons still held); false when the event is not a game controller's.
