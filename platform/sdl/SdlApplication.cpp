@@ -661,16 +661,20 @@ int SdlApplication::Run(Form& mainForm) {
       app.PacedInterval = timer.Interval;
       app.TimerRunning = true;
     }
-    // The loop sleeps to the deadline; the input that came meanwhile is then handled, all of it,
-    // and the tick and its one present follow. Input changes the match only between ticks, so
-    // taking it then changes nothing a player can see, and the process wakes once a tick, not for
-    // every event. Looking for input costs next to nothing when none came (HandlePending), and
-    // handling what came takes tens of microseconds, which is all a tick can be late by; what
-    // SDL does besides comes after the present (Housekeep).
-    if (const std::int64_t wait = app.Pacer.WaitFor(app.Now()); wait > 0)
-      std::this_thread::sleep_for(std::chrono::microseconds(wait));
+    // The loop sleeps to just before the deadline; the input that came meanwhile is then handled,
+    // all of it, and the tick and its one present come at the deadline. Input changes the match
+    // only between ticks, so taking it then changes nothing a player can see, and the time it
+    // takes does not move the tick. The short second sleep also ends nearer its deadline than one
+    // sleep of the whole interval would: with it the ticks keep a p99 of about 10.05 ms here,
+    // without it about 10.09 (bench/window/TimerBench.cpp). What SDL does besides input comes
+    // after the present (Housekeep).
+    constexpr std::int64_t InputLead = 1000;  // microseconds
+    if (const std::int64_t wait = app.Pacer.WaitFor(app.Now()); wait > InputLead)
+      std::this_thread::sleep_for(std::chrono::microseconds(wait - InputLead));
     app.HandlePending();
     if (app.Ending) break;
+    if (const std::int64_t rest = app.Pacer.WaitFor(app.Now()); rest > 0)
+      std::this_thread::sleep_for(std::chrono::microseconds(rest));
     if (ticking() && timer.Interval == app.PacedInterval && app.Pacer.Due(app.Now(), timer.Interval)) app.FireTimer();
     if (!app.Ending) app.PresentChanged();
     if (!app.Ending) app.Housekeep();
