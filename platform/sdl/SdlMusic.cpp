@@ -18,7 +18,6 @@
 #include <SDL.h>
 
 #include <sys/resource.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -54,14 +53,6 @@ constexpr const char* kSoundFontFolders[] = {"/usr/share/sounds/sf2", "/usr/shar
 // Small General MIDI fonts first: TimGM6mb loads quickly and sounds well enough for the tunes.
 constexpr const char* kPreferredSoundFonts[] = {"TimGM6mb.sf2", "default-GM.sf2", "FluidR3_GM.sf2"};
 
-// 8192 frames, 186 ms: the device's thread wakes about 5 times a second. Each time the synthesizer
-// starts cold (its voices, samples and reverb out of the processor's caches), so fewer, longer
-// bursts cost less: measured on the menu tune, 1.6 % of one core with buffers of 2048 frames, 1.4 %
-// with 4096, 1.1 % with 8192. The price is that music off, the volume and a new tune take effect
-// up to two buffers later, under half a second.
-constexpr int kBufferFrames = 8192;
-// A buffer may take at most this share of its own time to render; see TuneSynth::Render.
-constexpr double kRenderShare = 0.5;
 // A tune longer than this is synthesized as it plays rather than recorded: its recording would
 // take more than 80 MB of the disk.
 constexpr double kLongestRecorded = 240;
@@ -220,7 +211,7 @@ void SDLCALL SdlMusic::Impl::Fill(void* self, Uint8* stream, int bytes) {
     return;
   }
   synth->SetVolume(volume);
-  synth->Render(out, frames, kRenderShare * frames / TuneSynth::kRate);
+  synth->Render(out, frames, TuneSynth::kRenderShare * frames / TuneSynth::kRate);
   music.Sounded.store(true, std::memory_order_relaxed);
 }
 
@@ -340,7 +331,7 @@ void SdlMusic::Impl::Record(const Request& request, std::uint64_t key) {
                 .Steps = std::make_unique<SynthRecording>(*Maker, request.Music, request.Name, std::move(recorder))};
   PlayingKey = key;
   // The first buffer's worth before the device is given it, so that it starts at once.
-  while (Making && Making->Key == key && Making->Steps->Frames() < kBufferFrames) RecordSome();
+  while (Making && Making->Key == key && Making->Steps->Frames() < TuneSynth::kDeviceFrames) RecordSome();
   if (Making && Making->Key == key) Hand(Making->Steps->Recording(), nullptr, request.Name);
   else if (auto it = Whole.find(key); it != Whole.end()) Hand(it->second, nullptr, request.Name);
 }
@@ -395,7 +386,7 @@ bool SdlMusic::Impl::Open() {
   want.freq = TuneSynth::kRate;
   want.format = AUDIO_F32SYS;
   want.channels = 2;
-  want.samples = kBufferFrames;
+  want.samples = TuneSynth::kDeviceFrames;
   want.callback = Fill;
   want.userdata = this;
   SDL_AudioSpec have{};

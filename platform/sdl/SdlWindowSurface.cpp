@@ -269,9 +269,9 @@ void WindowSurface::Release() {
 }
 
 bool WindowSurface::InputMayWait(SDL_Window* window) {
-  Display* display = nullptr;
+  Display* display = shared_ ? shared_->Connection : nullptr;  // asked of SDL only without one
   ::Window xwindow = 0;
-  if (!X11Of(window, display, xwindow)) return true;
+  if (display == nullptr && !X11Of(window, display, xwindow)) return true;
   if (XQLength(display) == 0) {
     pollfd connection{ConnectionNumber(display), POLLIN, 0};
     if (::poll(&connection, 1, 0) == 0) return false;

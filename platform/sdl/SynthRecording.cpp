@@ -8,11 +8,6 @@ namespace {
 
 // The frames synthesized at a time: the recorder looks between steps for what the game asks.
 constexpr int kStepFrames = TuneSynth::kBlocksPerCall * TuneSynth::kBlock;
-// What a tune costs to record is held to what it may cost live (SdlMusic.cpp: at most half the
-// time of its sound, over buffers of 8192 frames), so that a tune the synthesizer cannot keep up
-// with is given up the same way rather than recorded for minutes.
-constexpr int kWeighedFrames = 8192;
-constexpr double kShare = 0.5;
 
 }  // namespace
 
@@ -35,8 +30,11 @@ SynthRecording::Step SynthRecording::Next(std::string& why) {
   synth_.Render(frames_.data(), step_, 1e9);
   spent_ += ThreadSeconds() - start;
   weighed_ += step_;
-  if (weighed_ >= kWeighedFrames) {
-    strikes_ = spent_ > kShare * weighed_ / TuneSynth::kRate ? strikes_ + 1 : 0;
+  // What a tune costs to record is held to what it may cost live, over each buffer's worth, so
+  // that a tune the synthesizer cannot keep up with is given up the same way rather than recorded
+  // for minutes.
+  if (weighed_ >= TuneSynth::kDeviceFrames) {
+    strikes_ = spent_ > TuneSynth::kRenderShare * weighed_ / TuneSynth::kRate ? strikes_ + 1 : 0;
     weighed_ = 0;
     spent_ = 0;
     if (strikes_ >= TuneSynth::kStrikes) {

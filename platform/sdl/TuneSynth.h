@@ -26,6 +26,15 @@ class TuneSynth {
   // Buffers in a row that run over their time before a tune is given up as one the synthesizer
   // cannot play.
   static constexpr int kStrikes = 3;
+  // The audio device's buffer: 8192 frames, 186 ms, so that its thread wakes about 5 times a
+  // second. Each time the synthesizer starts cold (its voices, samples and reverb out of the
+  // processor's caches), so fewer, longer bursts cost less: measured on the menu tune, 1.6 % of one
+  // core with buffers of 2048 frames, 1.4 % with 4096, 1.1 % with 8192. The price is that music
+  // off, the volume and a new tune take effect up to two buffers later, under half a second.
+  static constexpr int kDeviceFrames = 8192;
+  // A buffer may take at most this share of its own time to render (Render's budget); a recording
+  // is held to the same over each buffer's worth of frames.
+  static constexpr double kRenderShare = 0.5;
   static constexpr const char* kCannotKeepUp = "the synthesizer cannot keep up with the tune; the music stops";
 
   // Loads FluidSynth and makes ready to read the soundfont: of each tune only the instruments it
