@@ -4,7 +4,9 @@
 // frames of a match composed through the drawing layer.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/DrawingLayer.h"
@@ -69,6 +71,9 @@ BENCHMARK(BM_CopiedSprites)->Unit(benchmark::kMicrosecond);
 // second: the layer cleared, the net copied, the two players and the bomb drawn masked over the
 // playfield's background, then composed; only what moved is composed again. The left player
 // walks to and fro, the right one jumps, the bomb flies across them spinning.
+// The argument is a wait before each frame, in microseconds, as the game waits for its next tick:
+// what a frame reads is then mostly out of the processor's cache, and a frame costs several times
+// what it costs back to back (0). Only the composing is timed.
 // ChangedPixels: the pixels of a frame's changed areas.
 void BM_MatchFrames(benchmark::State& state) {
   const std::vector<Sprite>& sprites = Sprites();
@@ -82,6 +87,7 @@ void BM_MatchFrames(benchmark::State& state) {
     layer.Blit(s.Picture, static_cast<float>(x - s.Mask->Width / 2), static_cast<float>(y - s.Mask->Height / 2),
                platform::RasterOp::SrcPaint);
   };
+  const auto wait = std::chrono::microseconds(state.range(0));
   int tick = 0;
   std::int64_t changedPixels = 0;
   for (auto _ : state) {
@@ -93,7 +99,10 @@ void BM_MatchFrames(benchmark::State& state) {
     draw(sprites[static_cast<std::size_t>(walk / 4 % 6)], 60 + walk * 2, 400);
     draw(sprites[6 + static_cast<std::size_t>(tick / 4 % 6)], 480, 400 - jump);
     draw(sprites[12 + static_cast<std::size_t>(tick % 10)], 80 + fly * 4, 100 + (fly - 60) * (fly - 60) / 12);
+    if (wait.count() > 0) std::this_thread::sleep_for(wait);
+    const auto start = std::chrono::steady_clock::now();
     benchmark::DoNotOptimize(layer.Compose().Pixels.data());
+    state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     layer.TakeChangedAreas(changed);
     for (const platform::Rect& r : changed) changedPixels += std::int64_t{r.Right - r.Left} * (r.Bottom - r.Top);
     ++tick;
@@ -101,6 +110,7 @@ void BM_MatchFrames(benchmark::State& state) {
   state.counters["ChangedPixels"] = static_cast<double>(changedPixels) / tick;  // a frame's, on average
   state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_MatchFrames)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MatchFrames)->UseManualTime()->Arg(0)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MatchFrames)->UseManualTime()->Arg(1000)->Iterations(1000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <poll.h>
 #include <sys/ipc.h>
 #include <sys/shm.h>
+#include <time.h>
 
 #undef min  // Xlibint.h's, in the way of std::min
 #undef max
@@ -141,7 +142,8 @@ unsigned long PaintableVisual(SDL_Window* window) {
   return 0;
 }
 
-// The window's picture in memory shared with the X server.
+// The window's picture in memory shared with the X server, and the connection of its own that
+// the presents go over.
 struct WindowSurface::Shared {
   Display* Connection = nullptr;
   ::Window Window = 0;
@@ -149,35 +151,54 @@ struct WindowSurface::Shared {
   XImage* Image = nullptr;
   XShmSegmentInfo Segment{};
   int Width = 0, Height = 0;
-  int CompletionType = 0;     // the server's notice that it has read the picture for a request
   unsigned long LastPut = 0;  // the request of the last present that asked for a notice
   bool Unread = false;        // that request may not have been read yet
   unsigned Presents = 0;
 
   ~Shared() {
-    if (Image == nullptr) return;
-    XShmDetach(Connection, &Segment);
-    XFlush(Connection);
-    Image->data = nullptr;  // the memory is the segment's, let go below
-    XDestroyImage(Image);
-    shmdt(Segment.shmaddr);
+    if (Connection == nullptr) return;
+    if (Image != nullptr) {
+      XShmDetach(Connection, &Segment);
+      Image->data = nullptr;  // the memory is the segment's, let go below
+      XDestroyImage(Image);
+      shmdt(Segment.shmaddr);
+    }
     if (Context != nullptr) XFreeGC(Connection, Context);
+    // Every present is done with before SDL, over its own connection, destroys the window: a
+    // present the server came to after that would be an error, and Xlib ends a program on one.
+    XSync(Connection, False);
+    XCloseDisplay(Connection);
   }
 
   // Made for a window of width x height; null when the server cannot share the memory.
   static std::unique_ptr<Shared> Make(SDL_Window* window, int width, int height) {
+    Display* input = nullptr;
+    ::Window xwindow = 0;
+    if (!X11Of(window, input, xwindow)) return nullptr;
     auto shared = std::make_unique<Shared>();
     Shared& s = *shared;
-    if (!X11Of(window, s.Connection, s.Window)) return nullptr;
+    s.Window = xwindow;
+    // The window is SDL's, made over SDL's connection: the server has it before this connection
+    // asks for it.
+    XSync(input, False);
+    s.Connection = XOpenDisplay(DisplayString(input));
+    if (s.Connection == nullptr) return nullptr;
+    // A server that will not share the memory (another machine after all, other rights) answers
+    // with an error, which is taken here rather than ending the program.
+    struct NotedErrors {
+      XErrorHandler Before = XSetErrorHandler(NoteAttachError);
+      NotedErrors() { attachFailed = false; }
+      ~NotedErrors() { XSetErrorHandler(Before); }
+    } noted;
     XWindowAttributes attributes;
-    if (!XGetWindowAttributes(s.Connection, s.Window, &attributes) || !TakesGamePixels(s.Connection, attributes))
+    if (!XShmQueryExtension(s.Connection) || !XGetWindowAttributes(s.Connection, s.Window, &attributes) ||
+        !TakesGamePixels(s.Connection, attributes))
       return nullptr;
-    s.Image = XShmCreateImage(s.Connection, attributes.visual, 24, ZPixmap, nullptr, &s.Segment,
-                              static_cast<unsigned>(width), static_cast<unsigned>(height));
-    if (s.Image == nullptr) return nullptr;
-    if (s.Image->bits_per_pixel != 32 || s.Image->bytes_per_line != width * 4) {
-      XDestroyImage(s.Image);
-      s.Image = nullptr;
+    XImage* image = XShmCreateImage(s.Connection, attributes.visual, 24, ZPixmap, nullptr, &s.Segment,
+                                    static_cast<unsigned>(width), static_cast<unsigned>(height));
+    if (image == nullptr) return nullptr;
+    if (image->bits_per_pixel != 32 || image->bytes_per_line != width * 4) {
+      XDestroyImage(image);
       return nullptr;
     }
     // Readable and writable by this user only; the server reads it as a client of the same user
@@ -186,30 +207,22 @@ struct WindowSurface::Shared {
     void* memory = s.Segment.shmid < 0 ? reinterpret_cast<void*>(-1) : shmat(s.Segment.shmid, nullptr, 0);
     if (memory == reinterpret_cast<void*>(-1)) {
       if (s.Segment.shmid >= 0) shmctl(s.Segment.shmid, IPC_RMID, nullptr);
-      XDestroyImage(s.Image);
-      s.Image = nullptr;
+      XDestroyImage(image);
       return nullptr;
     }
-    s.Segment.shmaddr = s.Image->data = static_cast<char*>(memory);
+    s.Segment.shmaddr = image->data = static_cast<char*>(memory);
     s.Segment.readOnly = False;
-    // A server that cannot attach the segment (another machine after all, other rights) answers
-    // with an error, which is taken here rather than ending the program.
-    XSync(s.Connection, False);
-    attachFailed = false;
-    const XErrorHandler before = XSetErrorHandler(NoteAttachError);
     const bool attached = XShmAttach(s.Connection, &s.Segment) != 0;
+    s.Context = XCreateGC(s.Connection, s.Window, 0, nullptr);
     XSync(s.Connection, False);
-    XSetErrorHandler(before);
     shmctl(s.Segment.shmid, IPC_RMID, nullptr);  // gone once both sides have let go
     if (!attached || attachFailed) {
-      s.Image->data = nullptr;
-      XDestroyImage(s.Image);
-      s.Image = nullptr;
+      image->data = nullptr;
+      XDestroyImage(image);
       shmdt(memory);
-      return nullptr;
+      return nullptr;  // the context goes with the connection
     }
-    s.Context = XCreateGC(s.Connection, s.Window, 0, nullptr);
-    s.CompletionType = XShmGetEventBase(s.Connection) + ShmCompletion;
+    s.Image = image;
     s.Width = width;
     s.Height = height;
     return shared;
@@ -226,14 +239,16 @@ struct WindowSurface::Shared {
   // without waiting for the screen's refresh, which these presents never were.
   static constexpr int kPresentsPerNotice = 8;
 
-  // The notice has mostly been read by now, with the input (InputMayWait); else what has come is
-  // read, and only when the notice is not there either is the server waited for.
+  // What has come on the connection is read (the notice, mostly, or Xlib has read it already while
+  // sending), and only when the notice is not there either is the server waited for. The notices
+  // are of no use beyond the request number they carry, which reading them has noted.
   void AwaitRead() {
     if (!Unread) return;
     Unread = false;
-    if (Read()) return;
-    XEventsQueued(Connection, QueuedAfterReading);
+    if (!Read()) XEventsQueued(Connection, QueuedAfterReading);
     if (!Read()) XSync(Connection, False);
+    XEvent event;
+    while (XQLength(Connection) > 0) XNextEvent(Connection, &event);
   }
 
   void Put(const std::vector<Rect>& areas) {
@@ -253,7 +268,7 @@ struct WindowSurface::Shared {
     }
     if (notice) Unread = true;
     // Sent, and nothing read: XFlush would read the connection too, before the server can have
-    // answered; its notice is read with the input (InputMayWait).
+    // answered; its notice is read when the picture is next lent (AwaitRead).
     LockDisplay(Connection);
     _XSend(Connection, nullptr, 0);
     UnlockDisplay(Connection);
@@ -269,35 +284,33 @@ void WindowSurface::Release() {
 }
 
 bool WindowSurface::InputMayWait(SDL_Window* window) {
-  Display* display = shared_ ? shared_->Connection : nullptr;  // asked of SDL only without one
+  Display* display = input_;
   ::Window xwindow = 0;
   if (display == nullptr && !X11Of(window, display, xwindow)) return true;
-  if (XQLength(display) == 0) {
-    pollfd connection{ConnectionNumber(display), POLLIN, 0};
-    if (::poll(&connection, 1, 0) == 0) return false;
-    if (!shared_) return true;
-    XEventsQueued(display, QueuedAfterReading);  // mostly the server's notice of a present
-  }
-  // The server's notices that it has read a picture are of no use beyond the request number they
-  // carry, which reading them has noted.
-  if (shared_) {
-    XEvent event;
-    while (XQLength(display) > 0 && XPeekEvent(display, &event) == 1 && event.type == shared_->CompletionType)
-      XNextEvent(display, &event);
-  }
-  return XQLength(display) > 0;
+  if (XQLength(display) > 0) return true;
+  pollfd connection{ConnectionNumber(display), POLLIN, 0};
+  return ::poll(&connection, 1, 0) != 0;
+}
+
+bool WindowSurface::WaitForInput(std::int64_t microseconds) {
+  if (XQLength(input_) > 0) return true;
+  pollfd connection{ConnectionNumber(input_), POLLIN, 0};
+  const timespec wait{static_cast<time_t>(microseconds / 1000000), static_cast<long>(microseconds % 1000000 * 1000)};
+  return ::ppoll(&connection, 1, &wait, nullptr) != 0;
 }
 
 std::string WindowSurface::Prepare(SDL_Window* window) {
   cells_.clear();
   shared_.reset();
   sharable_ = false;
+  input_ = nullptr;
   {
     // A screen that takes a shared picture needs nothing of SDL's surface, which is not made.
     Display* display = nullptr;
     ::Window xwindow = 0;
     XWindowAttributes attributes;
-    if (X11Of(window, display, xwindow) && LocalDisplay(display) && XShmQueryExtension(display) &&
+    if (X11Of(window, display, xwindow)) input_ = display;
+    if (input_ != nullptr && LocalDisplay(display) && XShmQueryExtension(display) &&
         XGetWindowAttributes(display, xwindow, &attributes) && TakesGamePixels(display, attributes)) {
       sharable_ = true;
       return {};

@@ -4,6 +4,8 @@
 
 #include <SDL.h>
 
+struct _XDisplay;
+
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -21,7 +23,10 @@ namespace platform {
 // directly, each present sends only the changed areas and a flush, and nothing waits for the
 // server to answer. Every eighth present asks for the server's notice that it has read it, which
 // is taken from the connection before the picture is composed in again; only when it has not come
-// yet is the server waited for.
+// yet is the server waited for. The presents go over a connection to the server of their own, so
+// that the connection SDL reads input from carries input alone: sending a present there would
+// read what input had come meanwhile into Xlib's buffers, where nothing can wait for it, and the
+// server's notices there would wake a loop that waits for input.
 // SDL's surface (and SDL's own copy of the picture) is then never made; it is used where the
 // window is scaled, full screen or on another kind of screen.
 class WindowSurface {
@@ -57,9 +62,15 @@ class WindowSurface {
   void Release();
 
   // Whether input may be waiting on the window's X connection: events Xlib has read and queued,
-  // or bytes on the connection (what has come is then read, and the server's notices of the
-  // shared picture are taken out). True when the window is not on X: SDL is then asked every time.
+  // or bytes on the connection. True when the window is not on X: SDL is then asked every time.
   bool InputMayWait(SDL_Window* window);
+
+  // Whether WaitForInput can wait on the window's connection: the window is on X (after Prepare).
+  bool CanWaitForInput() const { return input_ != nullptr; }
+  // Sleeps for `microseconds` at most, and only until input may be waiting on the window's X
+  // connection (as InputMayWait says), when that comes first: true then, false when the time is
+  // up. A signal ends the sleep as input would.
+  bool WaitForInput(std::int64_t microseconds);
 
  private:
   struct Target {
@@ -74,6 +85,7 @@ class WindowSurface {
   std::vector<Pixel> row_;           // one scaled row
   std::vector<SDL_Rect> rects_;
   void* lent_ = nullptr;            // the pixels Lend returned last
+  _XDisplay* input_ = nullptr;      // SDL's connection to the window's X server (Prepare)
   SDL_Surface* surface_ = nullptr;  // SDL's surface of the window, as Lend found it
   bool sharable_ = false;           // the screen can take a shared picture (Prepare)
   std::unique_ptr<Shared> shared_;  // the shared picture, made at its first use
