@@ -8,19 +8,17 @@
 // with a local X server (SdlWindowSurface), else SDL's surface; scaled, or in another pixel format,
 // the form composes in memory of its own and the areas are copied into SDL's surface.
 //
-// One thread runs everything. The main loop sleeps until the next Timer1 deadline, woken before
-// it only by input on the X connection, which it takes as it comes; the deadlines are fixed
-// (TickPacer), so the ticks do not drift. While the form says its ticks would do nothing
-// (Timer::Idle), the loop sleeps until an event comes. A modal dialog runs a loop of its own that
-// takes input only for the dialog, repaints the other windows when they are uncovered, and
-// delivers no Timer events.
+// One thread runs everything. The main loop sleeps to just before the next Timer1 deadline, takes
+// the input that came meanwhile, and sleeps the rest; the deadlines are fixed (TickPacer), so the
+// ticks do not drift. While the form says its ticks would do nothing (Timer::Idle), the loop sleeps
+// until an event comes. A modal dialog runs a loop of its own that takes input only for the dialog,
+// repaints the other windows when they are uncovered, and delivers no Timer events.
 
 #include "platform/sdl/SdlApplication.h"
 
 #include <SDL.h>
 #include <X11/Xlib.h>
 #include <X11/Xproto.h>
-#include <sys/prctl.h>
 
 #include <algorithm>
 #include <chrono>
@@ -184,12 +182,6 @@ struct SdlApplication::Impl {
   void FireTimer();
   bool WaitEvent(SDL_Event& event, int timeoutMs);
   void HandlePending();
-  // The loop can sleep until input comes on the window system's connection, with nothing else
-  // to read at times of its own (no pad plugged).
-  bool WaitsForInput() const;
-  void SleepTakingInput();
-  // How long before a deadline input is last taken, so that taking it never delays the tick.
-  static constexpr std::int64_t InputLead = 1000;  // microseconds
   void Housekeep();
   void Handle(const SDL_Event& event);
   void HandleWindowEvent(ShownWindow& window, const SDL_WindowEvent& event);
@@ -349,38 +341,6 @@ void SdlApplication::Impl::HandlePending() {
   }
   SDL_Event event;
   while (!Ending && SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1) Handle(event);
-}
-
-bool SdlApplication::Impl::WaitsForInput() const {
-  return !Windows.empty() && Windows.front()->Surface.CanWaitForInput() && !Pads->AnyPlugged();
-}
-
-// The sleep to the deadline, which input on the X connection ends: the input is taken as it
-// comes, and the sleep goes on. Input that comes nearer the deadline than InputLead waits for
-// the next turn, after the tick's present, so that taking it never delays a tick. With no
-// input, the loop wakes once a tick: a second wake before each tick, to take the input at one
-// time, cost about an eighth of the game's processor time in a match. One sleep of the whole
-// interval ends a little less evenly than a short one after a wake (a p99 of about 10.08 ms
-// against 10.06 here, bench/window/TimerBench.cpp), well inside the tenth of a millisecond the
-// ticks keep to.
-void SdlApplication::Impl::SleepTakingInput() {
-  // A bound on the wakes for input in one interval, for a connection that stays readable
-  // however much is read (a server gone, say, before Xlib has noticed).
-  constexpr int kMaxWakes = 16;
-  WindowSurface& surface = Windows.front()->Surface;
-  for (int wakes = 0;; ++wakes) {
-    SDL_Event event;  // what SDL has queued meanwhile (Housekeep's look), or has just read
-    while (!Ending && SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1) Handle(event);
-    if (Ending || Windows.empty()) return;
-    const std::int64_t wait = Pacer.WaitFor(Now());
-    if (wait <= 0) return;
-    if (wakes == kMaxWakes || !surface.WaitForInput(wait)) break;
-    if (Pacer.WaitFor(Now()) <= InputLead) break;
-    SDL_PumpEvents();
-    LastPump = Now();
-  }
-  if (const std::int64_t rest = Pacer.WaitFor(Now()); rest > 0)
-    std::this_thread::sleep_for(std::chrono::microseconds(rest));
 }
 
 // After a tick and its present, in the time to the next deadline, where it delays no tick: SDL's
@@ -678,17 +638,6 @@ int SdlApplication::Run(Form& mainForm) {
   SDL_SetWindowInputFocus(main->Window);
   app.Present(*main, true);
 
-  // The loop's sleeps end as near their deadlines as the system can manage: by default a sleep
-  // may end up to 50 microseconds late, so that wake-ups can be gathered, and the ticks come that
-  // much less evenly. The thread's own setting comes back when the loop ends.
-  struct TimerSlack {
-    int Before = prctl(PR_GET_TIMERSLACK, 0, 0, 0, 0);
-    TimerSlack() { prctl(PR_SET_TIMERSLACK, 1000UL, 0, 0, 0); }  // nanoseconds
-    ~TimerSlack() {
-      if (Before > 0) prctl(PR_SET_TIMERSLACK, static_cast<unsigned long>(Before), 0, 0, 0);
-    }
-  } slack;
-
   Timer& timer = mainForm.Timer1;
   const auto ticking = [&timer] {
     return timer.Enabled && timer.Interval > 0 && timer.OnTimer && !(timer.Idle && timer.Idle());
@@ -712,22 +661,21 @@ int SdlApplication::Run(Form& mainForm) {
       app.PacedInterval = timer.Interval;
       app.TimerRunning = true;
     }
-    // Input is handled before the deadline, all that came, and the tick and its one present come
-    // at the deadline. Input changes the match only between ticks, so taking it then changes
-    // nothing a player can see, and the time it takes does not move the tick. What SDL does
-    // besides input comes after the present (Housekeep).
-    if (app.WaitsForInput()) {
-      app.SleepTakingInput();
-    } else {
-      // Pads, or a window system the loop cannot wait on, are read at one time before the
-      // deadline: the loop sleeps to just before it, takes the input, and sleeps the rest.
-      if (const std::int64_t wait = app.Pacer.WaitFor(app.Now()); wait > Impl::InputLead)
-        std::this_thread::sleep_for(std::chrono::microseconds(wait - Impl::InputLead));
-      app.HandlePending();
-      if (const std::int64_t rest = app.Pacer.WaitFor(app.Now()); rest > 0 && !app.Ending)
-        std::this_thread::sleep_for(std::chrono::microseconds(rest));
-    }
+    // The loop sleeps to just before the deadline; the input that came meanwhile is then handled,
+    // all of it, and the tick and its one present come at the deadline. Input changes the match
+    // only between ticks, so taking it then changes nothing a player can see, and the time it
+    // takes does not move the tick. The short second sleep also ends nearer its deadline than one
+    // sleep of the whole interval would: with it the ticks keep a p99 of about 10.02 ms here,
+    // without it about 10.05 (bench/window/TimerBench.cpp). Waking once a tick instead, with input
+    // ending the sleep, cost a fifth more processor time on a quiet machine (and saved a tenth on
+    // a busy one). What SDL does besides input comes after the present (Housekeep).
+    constexpr std::int64_t InputLead = 1000;  // microseconds
+    if (const std::int64_t wait = app.Pacer.WaitFor(app.Now()); wait > InputLead)
+      std::this_thread::sleep_for(std::chrono::microseconds(wait - InputLead));
+    app.HandlePending();
     if (app.Ending) break;
+    if (const std::int64_t rest = app.Pacer.WaitFor(app.Now()); rest > 0)
+      std::this_thread::sleep_for(std::chrono::microseconds(rest));
     if (ticking() && timer.Interval == app.PacedInterval && app.Pacer.Due(app.Now(), timer.Interval)) app.FireTimer();
     if (!app.Ending) app.PresentChanged();
     if (!app.Ending) app.Housekeep();

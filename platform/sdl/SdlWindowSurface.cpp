@@ -9,7 +9,6 @@
 #include <poll.h>
 #include <sys/ipc.h>
 #include <sys/shm.h>
-#include <time.h>
 
 #undef min  // Xlibint.h's, in the way of std::min
 #undef max
@@ -290,13 +289,6 @@ bool WindowSurface::InputMayWait(SDL_Window* window) {
   if (XQLength(display) > 0) return true;
   pollfd connection{ConnectionNumber(display), POLLIN, 0};
   return ::poll(&connection, 1, 0) != 0;
-}
-
-bool WindowSurface::WaitForInput(std::int64_t microseconds) {
-  if (XQLength(input_) > 0) return true;
-  pollfd connection{ConnectionNumber(input_), POLLIN, 0};
-  const timespec wait{static_cast<time_t>(microseconds / 1000000), static_cast<long>(microseconds % 1000000 * 1000)};
-  return ::ppoll(&connection, 1, &wait, nullptr) != 0;
 }
 
 std::string WindowSurface::Prepare(SDL_Window* window) {

@@ -25,8 +25,8 @@ namespace platform {
 // is taken from the connection before the picture is composed in again; only when it has not come
 // yet is the server waited for. The presents go over a connection to the server of their own, so
 // that the connection SDL reads input from carries input alone: sending a present there would
-// read what input had come meanwhile into Xlib's buffers, where nothing can wait for it, and the
-// server's notices there would wake a loop that waits for input.
+// read what input had come meanwhile into Xlib's buffers, where the look for waiting input does not
+// see it, and the server's notices there would be taken for input.
 // SDL's surface (and SDL's own copy of the picture) is then never made; it is used where the
 // window is scaled, full screen or on another kind of screen.
 class WindowSurface {
@@ -64,13 +64,6 @@ class WindowSurface {
   // Whether input may be waiting on the window's X connection: events Xlib has read and queued,
   // or bytes on the connection. True when the window is not on X: SDL is then asked every time.
   bool InputMayWait(SDL_Window* window);
-
-  // Whether WaitForInput can wait on the window's connection: the window is on X (after Prepare).
-  bool CanWaitForInput() const { return input_ != nullptr; }
-  // Sleeps for `microseconds` at most, and only until input may be waiting on the window's X
-  // connection (as InputMayWait says), when that comes first: true then, false when the time is
-  // up. A signal ends the sleep as input would.
-  bool WaitForInput(std::int64_t microseconds);
 
  private:
   struct Target {
