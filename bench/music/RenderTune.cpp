@@ -8,9 +8,11 @@
 //   aplay -f FLOAT_LE -c 2 -r 44100 menu.f32
 #include <stdlib.h>
 
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -33,6 +35,10 @@ int main(int argc, char** argv) {
   }
   const std::string soundFont = argc > 4 ? argv[4] : "/usr/share/sounds/sf2/TimGM6mb.sf2";
   std::ifstream file(argv[1], std::ios::binary);
+  if (!file) {
+    std::fprintf(stderr, "%s: cannot be opened: %s\n", argv[1], std::strerror(errno));
+    return 1;
+  }
   const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
   auto tune = std::make_shared<platform::Tune>();
   if (const std::string problem = platform::ReadTune(bytes, *tune); !problem.empty()) {
