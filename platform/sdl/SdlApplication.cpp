@@ -335,7 +335,7 @@ void SdlApplication::Impl::HandlePending() {
   // SDL reads the window system only when input may be waiting there: asking an empty X
   // connection at every tick is a good part of what a tick costs. Plugged pads are read each time.
   if (Pads->AnyPlugged()) Pads->Update();
-  if (Windows.empty() || Windows.front()->Surface.InputMayWait(Windows.front()->Window)) {
+  if (Windows.empty() || Windows.front()->Surface.InputMayWait()) {
     SDL_PumpEvents();
     LastPump = Now();
   }
@@ -665,10 +665,10 @@ int SdlApplication::Run(Form& mainForm) {
     // all of it, and the tick and its one present come at the deadline. Input changes the match
     // only between ticks, so taking it then changes nothing a player can see, and the time it
     // takes does not move the tick. The short second sleep also ends nearer its deadline than one
-    // sleep of the whole interval would: with it the ticks keep a p99 of about 10.02 ms here,
-    // without it about 10.05 (bench/window/TimerBench.cpp). Waking once a tick instead, with input
-    // ending the sleep, cost a fifth more processor time on a quiet machine (and saved a tenth on
-    // a busy one). What SDL does besides input comes after the present (Housekeep).
+    // sleep of the whole interval would: with it the ticks keep a p99 of 10.01-10.06 ms here,
+    // without it 10.04-10.37 (bench/window/TimerBench.cpp). Waking once a tick instead, with input
+    // ending the sleep, saved no processor time on a quiet machine (about a tenth on a busy one).
+    // What SDL does besides input comes after the present (Housekeep).
     constexpr std::int64_t InputLead = 1000;  // microseconds
     if (const std::int64_t wait = app.Pacer.WaitFor(app.Now()); wait > InputLead)
       std::this_thread::sleep_for(std::chrono::microseconds(wait - InputLead));

@@ -282,12 +282,10 @@ void WindowSurface::Release() {
   shared_.reset();
 }
 
-bool WindowSurface::InputMayWait(SDL_Window* window) {
-  Display* display = input_;
-  ::Window xwindow = 0;
-  if (display == nullptr && !X11Of(window, display, xwindow)) return true;
-  if (XQLength(display) > 0) return true;
-  pollfd connection{ConnectionNumber(display), POLLIN, 0};
+bool WindowSurface::InputMayWait() const {
+  if (input_ == nullptr) return true;
+  if (XQLength(input_) > 0) return true;
+  pollfd connection{ConnectionNumber(input_), POLLIN, 0};
   return ::poll(&connection, 1, 0) != 0;
 }
 

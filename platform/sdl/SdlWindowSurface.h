@@ -63,7 +63,8 @@ class WindowSurface {
 
   // Whether input may be waiting on the window's X connection: events Xlib has read and queued,
   // or bytes on the connection. True when the window is not on X: SDL is then asked every time.
-  bool InputMayWait(SDL_Window* window);
+  // Known from Prepare.
+  bool InputMayWait() const;
 
  private:
   struct Target {
