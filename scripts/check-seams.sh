@@ -1,16 +1,18 @@
 #!/usr/bin/env bash
 # Checks the seams between the folders by their #include lines (the build checks the links):
-#  - SDL, X11, fontconfig and FreeType are included only in platform/sdl/ among the program's folders
-#    (app/, game/, ui/, platform/, runner/); tests/, bench/ and tools/ may use them to drive the
-#    real window, to make fixtures or to write Data/;
+#  - among the program's folders (app/, game/, ui/, platform/, runner/) SDL and X11 are included only
+#    in platform/sdl/, FreeType and fontconfig only in platform/text/, FluidSynth only in
+#    platform/music/; tests/, bench/ and tools/ may use them to drive the real window, to make
+#    fixtures or to write Data/;
 #  - game/ and the game's tests (tests/game/) include only game/ and the platform's interface
 #    headers (platform/*.h), never ui/, a backend or the runner;
 #  - ui/ includes no backend and not the runner: it reaches the platform through its interface;
 #  - platform/ includes nothing of game/, ui/ or runner/, and its interface and core include no
-#    backend; the headless backend includes nothing of the SDL one;
-#  - the runner includes no SDL backend, the game (app/) neither the runner nor the tools (only the
-#    runner's script language, runner/Script.h, which its replays are written in), and the data
-#    generator (tools/) only the layout table (ui/Layout.h) of the program.
+#    backend; the headless backend includes nothing of the SDL one nor of the music; the music and
+#    the text include only the platform's interface and their own folder;
+#  - the runner includes no SDL backend and no music, the game (app/) neither the runner nor the
+#    tools (only the runner's script language, runner/Script.h, which its replays are written in),
+#    and the data generator (tools/) only the layout table (ui/Layout.h) of the program.
 # Prints each offending line as file:line: the include, and why; exits 1 when there is one.
 #   scripts/check-seams.sh
 set -euo pipefail
@@ -49,18 +51,25 @@ forbid() {
 }
 
 program='^(app|game|ui|platform|runner)/'
-system='^(SDL[^/]*\.h|SDL2/|X11/|fontconfig/|ft2build\.h|freetype/)'
-forbid "$program" '^platform/sdl/' "$system" "only platform/sdl/ talks to SDL, X11, fontconfig and FreeType"
+forbid "$program" '^platform/sdl/' '^(SDL[^/]*\.h|SDL2/|X11/)' "only platform/sdl/ talks to SDL and X11"
+forbid "$program" '^platform/text/' '^(fontconfig/|ft2build\.h|freetype/)' \
+  "only platform/text/ talks to FreeType and fontconfig"
+forbid "$program" '^platform/music/' '^fluidsynth' "only platform/music/ talks to FluidSynth"
 
-forbid '^(game|tests/game)/' '' '^(ui|runner|app|tools|platform/(sdl|headless|core))/' \
+backends='platform/(sdl|headless|core|music|text)/'
+forbid '^(game|tests/game)/' '' "^(ui|runner|app|tools|$backends)" \
   "the match reaches the screen through game::Host and uses only the platform's interface"
-forbid '^ui/' '' '^(runner|app|platform/(sdl|headless|core))/' \
+forbid '^ui/' '' "^(runner|app|$backends)" \
   "the screens use the platform's interface, never a backend or the runner"
 forbid '^platform/' '' '^(game|ui|runner|app)/' "the platform knows nothing of the game"
-forbid '^platform/([^/]*|core/[^/]*)$' '' '^platform/(sdl|headless)/' \
+forbid '^platform/([^/]*|core/[^/]*)$' '' '^platform/(sdl|headless|music|text)/' \
   "the platform's interface and core are shared by both backends and include neither"
-forbid '^platform/headless/' '' '^platform/sdl/' "the headless backend stands apart from the SDL one"
-forbid '^runner/' '' '^(app|platform/sdl)/' "the runner is headless"
+forbid '^platform/headless/' '' '^platform/(sdl|music)/' "the headless backend stands apart from the SDL one and plays no music"
+forbid '^platform/music/' '' '^platform/(sdl|headless|core|text)/' \
+  "the music needs no window: it uses the platform's interface and its own folder"
+forbid '^platform/text/' '' '^platform/(sdl|headless|core|music)/' \
+  "the captions are shared by both backends: they use the platform's interface and their own folder"
+forbid '^runner/' '' '^(app|platform/(sdl|music))/' "the runner is headless and silent"
 forbid '^app/' '' '^(runner|tools)/' "the game does not carry the runner or the tools (only its script language, for replays)" \
   '^runner/Script\.h$'
 forbid '^tools/' '' '^(app|game|ui|runner|platform)/' \

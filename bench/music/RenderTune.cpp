@@ -21,10 +21,10 @@
 #include <vector>
 
 #include "platform/MidiFile.h"
-#include "platform/sdl/SynthRecording.h"
-#include "platform/sdl/ThreadClock.h"
-#include "platform/sdl/TuneCache.h"
-#include "platform/sdl/TuneSynth.h"
+#include "platform/music/SynthRecording.h"
+#include "platform/music/ThreadClock.h"
+#include "platform/music/TuneCache.h"
+#include "platform/music/TuneSynth.h"
 
 using platform::ThreadSeconds;
 

@@ -40,9 +40,9 @@
 #include "platform/DataFile.h"
 #include "platform/Failure.h"
 #include "platform/MidiFile.h"
-#include "platform/sdl/SynthRecording.h"
-#include "platform/sdl/TuneCache.h"
-#include "platform/sdl/TuneSynth.h"
+#include "platform/music/SynthRecording.h"
+#include "platform/music/TuneCache.h"
+#include "platform/music/TuneSynth.h"
 
 namespace platform {
 

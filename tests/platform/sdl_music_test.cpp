@@ -17,9 +17,9 @@
 
 #include "platform/Failure.h"
 #include "platform/MidiFile.h"
+#include "platform/music/ThreadClock.h"
+#include "platform/music/TuneSynth.h"
 #include "platform/sdl/SdlMusic.h"
-#include "platform/sdl/ThreadClock.h"
-#include "platform/sdl/TuneSynth.h"
 #include "tests/ReadFile.h"
 #include "tests/platform/MidiBytes.h"
 

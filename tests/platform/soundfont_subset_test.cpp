@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/sdl/SoundFontSubset.h"
+#include "platform/music/SoundFontSubset.h"
 #include "tests/ReadFile.h"
 
 namespace {

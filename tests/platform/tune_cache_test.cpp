@@ -15,9 +15,9 @@
 #include <vector>
 
 #include "platform/MidiFile.h"
-#include "platform/sdl/SynthRecording.h"
-#include "platform/sdl/TuneCache.h"
-#include "platform/sdl/TuneSynth.h"
+#include "platform/music/SynthRecording.h"
+#include "platform/music/TuneCache.h"
+#include "platform/music/TuneSynth.h"
 #include "tests/ReadFile.h"
 
 namespace {

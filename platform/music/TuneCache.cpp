@@ -1,4 +1,4 @@
-#include "platform/sdl/TuneCache.h"
+#include "platform/music/TuneCache.h"
 
 #include <dirent.h>
 #include <fcntl.h>

@@ -14,7 +14,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/sdl/FluidSynthLibrary.h"
+#include "platform/music/FluidSynthLibrary.h"
 
 namespace platform {
 

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "platform/MidiFile.h"
-#include "platform/sdl/TuneCache.h"
-#include "platform/sdl/TuneSynth.h"
+#include "platform/music/TuneCache.h"
+#include "platform/music/TuneSynth.h"
 
 namespace platform {
 

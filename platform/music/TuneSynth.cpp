@@ -10,7 +10,7 @@
 //   - of the soundfont only the instruments a tune chooses are loaded (SoundFontSubset), and
 //     their samples only when it first chooses them.
 
-#include "platform/sdl/TuneSynth.h"
+#include "platform/music/TuneSynth.h"
 
 #include <algorithm>
 #include <cmath>
@@ -19,9 +19,9 @@
 #include <set>
 #include <string>
 
-#include "platform/sdl/FluidSynthLibrary.h"
-#include "platform/sdl/SoundFontSubset.h"
-#include "platform/sdl/ThreadClock.h"
+#include "platform/music/FluidSynthLibrary.h"
+#include "platform/music/SoundFontSubset.h"
+#include "platform/music/ThreadClock.h"
 
 namespace platform {
 

@@ -1,4 +1,4 @@
-#include "platform/sdl/SoundFontSubset.h"
+#include "platform/music/SoundFontSubset.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

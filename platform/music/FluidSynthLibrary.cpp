@@ -1,4 +1,4 @@
-#include "platform/sdl/FluidSynthLibrary.h"
+#include "platform/music/FluidSynthLibrary.h"
 
 #include <dlfcn.h>
 #include <sys/stat.h>

@@ -1,6 +1,6 @@
-#include "platform/sdl/SynthRecording.h"
+#include "platform/music/SynthRecording.h"
 
-#include "platform/sdl/ThreadClock.h"
+#include "platform/music/ThreadClock.h"
 
 namespace platform {
 
