@@ -35,7 +35,7 @@ int PlayGame(const Options& options) {
   SettingsFile settingsFile(settingsPath);
   Settings saved;
   if (settingsPath.empty()) {
-    std::cerr << "tamblix: neither XDG_CONFIG_HOME nor HOME is set; the settings will not be kept\n";
+    platform::Warn("", "neither XDG_CONFIG_HOME nor HOME is set; the settings will not be kept");
   } else {
     saved = settingsFile.Load(std::cerr);
   }
@@ -51,8 +51,9 @@ int PlayGame(const Options& options) {
   if (options.ReplayFile) {
     replay = ReadReplay(*options.ReplayFile);
     if (replay->Version != TAMBLIX_VERSION) {
-      std::cerr << "tamblix: " << replay->Name << ": recorded by Tamblix " << replay->Version << ", this is "
-                << TAMBLIX_VERSION << "; it plays the same as long as the rules of the match are the same\n";
+      platform::Warn(replay->Name, "recorded by Tamblix " + replay->Version +
+                                       ", this is " TAMBLIX_VERSION
+                                       "; it plays the same as long as the rules of the match are the same");
     }
   }
 
@@ -77,7 +78,7 @@ int PlayGame(const Options& options) {
     } else if (options.Record) {
       const std::string folder = ReplayFolderPath();
       if (folder.empty()) {
-        std::cerr << "tamblix: neither XDG_DATA_HOME nor HOME is set; the matches are not kept as replays\n";
+        platform::Warn("", "neither XDG_DATA_HOME nor HOME is set; the matches are not kept as replays");
       } else {
         replays = std::make_unique<app::ReplayFolder>(folder, std::cerr);
         recorder = std::make_unique<ReplayRecorder>(

@@ -7,6 +7,7 @@
 
 #include "app/AtomicFile.h"
 #include "app/ReplayReader.h"
+#include "platform/Failure.h"
 
 namespace app {
 
@@ -52,7 +53,7 @@ std::string ReplayFolder::Keep(const RecordedMatch& match, std::time_t when) {
   std::tm local{};
   localtime_r(&when, &local);
   if (std::string problem = MakeFolders(folder_); !problem.empty()) {
-    messages_ << "tamblix: " << problem << "; the match is not kept as a replay\n";
+    platform::Warn(messages_, "", problem + "; the match is not kept as a replay");
     return "";
   }
   const std::string text = ReplayFileText(match, local);
@@ -67,13 +68,13 @@ std::string ReplayFolder::Keep(const RecordedMatch& match, std::time_t when) {
       return path;
     }
     if (!taken) {
-      messages_ << "tamblix: " << problem << "; the match is not kept as a replay\n";
+      platform::Warn(messages_, "", problem + "; the match is not kept as a replay");
       return "";
     }
     name = ReplayFileName(match, local);
     name.insert(name.size() - 7, "_" + std::to_string(n));
   }
-  messages_ << "tamblix: " << folder_ << ": no free name for the replay\n";
+  platform::Warn(messages_, folder_, "no free name for the replay");
   return "";
 }
 
@@ -90,8 +91,7 @@ void ReplayFolder::Prune() {
   std::sort(names.begin(), names.end());
   for (std::size_t i = 0; i + kept_ < names.size(); ++i) {
     std::filesystem::remove(folder_ + "/" + names[i], error);
-    if (error)
-      messages_ << "tamblix: " << folder_ << "/" << names[i] << ": cannot be removed: " << error.message() << "\n";
+    if (error) platform::Warn(messages_, folder_ + "/" + names[i], "cannot be removed: " + error.message());
   }
 }
 

@@ -6,6 +6,7 @@
 #include "app/KeyNames.h"
 #include "app/MusicKey.h"
 #include "app/Options.h"
+#include "platform/Failure.h"
 #include "runner/Script.h"
 
 namespace app {
@@ -195,19 +196,17 @@ Settings SettingsFile::Load(std::ostream& messages) {
     std::size_t slash = path_.rfind('/');
     std::string problem = slash == std::string::npos ? "" : MakeFolders(path_.substr(0, slash));
     if (problem.empty()) problem = WriteFileAtomically(path_, FormatSettings(defaults));
-    if (!problem.empty()) messages << "tamblix: " << problem << "; the settings will not be kept\n";
+    if (!problem.empty()) platform::Warn(messages, "", problem + "; the settings will not be kept");
     return defaults;
   }
   if (!error.empty()) {
-    messages << "tamblix: " << path_ << ": " << error << "; the default settings are used\n";
+    platform::Warn(messages, path_, error + "; the default settings are used");
     damaged_ = true;
     return Settings{};
   }
   ParsedSettings parsed = ParseSettings(text);
   for (const SettingsProblem& problem : parsed.Problems) {
-    messages << "tamblix: " << path_ << ":";
-    if (problem.Line > 0) messages << problem.Line << ":";
-    messages << " " << problem.What << "\n";
+    platform::Warn(messages, problem.Line > 0 ? path_ + ":" + std::to_string(problem.Line) : path_, problem.What);
   }
   damaged_ = !parsed.Problems.empty();
   return parsed.Values;
@@ -222,16 +221,15 @@ bool SettingsFile::Save(const Settings& settings, std::ostream& messages) {
     if (!problem.empty()) problem = path_ + ": " + problem;
     if (problem.empty()) problem = WriteFileAtomically(backup, text);
     if (!problem.empty() && !missing) {
-      messages << "tamblix: " << problem << "; the settings file is left as it is\n";
+      platform::Warn(messages, "", problem + "; the settings file is left as it is");
       return false;
     }
-    if (!missing)
-      messages << "tamblix: " << path_ << ": written afresh; what it had before is kept in " << backup << "\n";
+    if (!missing) platform::Warn(messages, path_, "written afresh; what it had before is kept in " + backup);
     damaged_ = false;
   }
   const std::string problem = WriteFileAtomically(path_, FormatSettings(settings));
   if (!problem.empty()) {
-    messages << "tamblix: " << problem << "; the settings are not kept\n";
+    platform::Warn(messages, "", problem + "; the settings are not kept");
     return false;
   }
   return true;

@@ -10,6 +10,7 @@
 
 #include <exception>
 #include <functional>
+#include <iosfwd>
 #include <stdexcept>
 #include <string>
 
@@ -45,6 +46,13 @@ class Failure : public std::runtime_error {
 // other exception an Unexpected failure of `operation` ("the game", "start-up") whose reason says
 // what it was ("out of memory" for std::bad_alloc).
 Failure FailureFrom(std::exception_ptr error, const std::string& operation);
+
+// A problem the program goes on after (a settings file that cannot be kept, a tune played
+// unrecorded): one line "tamblix: <subject>: <reason>" on stderr, or on `to` for code that hands
+// its warnings to its caller, written as ReportFailure writes a failure's subject and reason. With
+// no subject the line is "tamblix: <reason>".
+void Warn(const std::string& subject, const std::string& reason);
+void Warn(std::ostream& to, const std::string& subject, const std::string& reason);
 
 // Where a display is up the backend installs a sink that shows the message in a window.
 using MessageBoxSink = std::function<void(const std::string& title, const std::string& text)>;

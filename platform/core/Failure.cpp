@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <memory>
 #include <new>
+#include <ostream>
 #include <typeinfo>
 #include <utility>
 
@@ -62,6 +63,15 @@ Failure FailureFrom(std::exception_ptr error, const std::string& operation) {
                    "unexpected error: an exception of " +
                        (type != nullptr ? "type " + TypeName(type) : std::string("an unknown type")));
   }
+}
+
+void Warn(const std::string& subject, const std::string& reason) {
+  const std::string line = "tamblix: " + ReportText(subject, reason) + "\n";
+  std::fputs(line.c_str(), stderr);
+}
+
+void Warn(std::ostream& to, const std::string& subject, const std::string& reason) {
+  to << "tamblix: " << ReportText(subject, reason) << "\n";
 }
 
 void SetMessageBoxSink(MessageBoxSink sink) { Sink() = std::move(sink); }

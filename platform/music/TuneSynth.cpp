@@ -19,6 +19,7 @@
 #include <set>
 #include <string>
 
+#include "platform/Failure.h"
 #include "platform/music/FluidSynthLibrary.h"
 #include "platform/music/SoundFontSubset.h"
 #include "platform/music/ThreadClock.h"
@@ -67,7 +68,7 @@ class SynthMessages {
     std::string line = text;
     std::replace_if(
         line.begin(), line.end(), [](char c) { return c == '\n' || c == '\r'; }, ' ');
-    std::fprintf(stderr, "tamblix: %s: %s\n", subject_.c_str(), line.c_str());
+    Warn(subject_, line);
   }
 
   std::mutex lock_;

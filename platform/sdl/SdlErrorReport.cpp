@@ -17,11 +17,11 @@ bool ShowErrorReport(const std::string& title, const std::string& text, const Er
     return true;
   } catch (...) {
     const Failure failure = FailureFrom(std::current_exception(), "the error report's window");
-    std::fprintf(stderr, "tamblix: %s\n", failure.what());
+    Warn(failure.Subject(), failure.Reason());
   }
   std::string why;
   if (windows.ShowSdlBox(title, text, why)) return true;
-  std::fprintf(stderr, "tamblix: SDL's message box cannot be shown either: %s\n", why.c_str());
+  Warn("", "SDL's message box cannot be shown either: " + why);
   return false;
 }
 

@@ -234,8 +234,7 @@ void SdlMusic::Impl::LoadLive() {
     Made = TuneSynth::Create(SoundFont, why);
     if (!Made) {
       MadeFailed = true;
-      if (!MakerFailed)
-        std::fprintf(stderr, "tamblix: %s: the music stays silent: %s\n", SoundFont.c_str(), why.c_str());
+      if (!MakerFailed) Warn(SoundFont, "the music stays silent: " + why);
       return;
     }
   }
@@ -286,7 +285,7 @@ void SdlMusic::Impl::Serve(const Request& request) {
       Whole[key] = opened;
       found = opened;
     } else if (!why.empty()) {
-      std::fprintf(stderr, "tamblix: %s: %s; the tune is recorded again\n", path.c_str(), why.c_str());
+      Warn(path, why + "; the tune is recorded again");
       ::unlink(path.c_str());
     }
   }
@@ -305,7 +304,7 @@ void SdlMusic::Impl::Record(const Request& request, std::uint64_t key) {
     Maker = TuneSynth::Create(SoundFont, why);
     if (!Maker) {
       MakerFailed = true;
-      std::fprintf(stderr, "tamblix: %s: the music stays silent: %s\n", SoundFont.c_str(), why.c_str());
+      Warn(SoundFont, "the music stays silent: " + why);
     }
   }
   if (!Maker) {
@@ -357,16 +356,14 @@ void SdlMusic::Impl::RecordSome() {
     case SynthRecording::Step::Whole:
       Whole[Making->Key] = Making->Steps->Recording();
       if (!why.empty()) {
-        std::fprintf(stderr, "tamblix: %s: %s; the music is synthesized as it plays\n", Making->Steps->Path().c_str(),
-                     why.c_str());
+        Warn(Making->Steps->Path(), why + "; the music is synthesized as it plays");
         Cached = false;
       }
       Making.reset();  // it plays on
       return;
     case SynthRecording::Step::TooSlow: GiveUpRecording(false); return;
     case SynthRecording::Step::Failed:
-      std::fprintf(stderr, "tamblix: %s: %s; the music is synthesized as it plays\n", Making->Steps->Path().c_str(),
-                   why.c_str());
+      Warn(Making->Steps->Path(), why + "; the music is synthesized as it plays");
       Cached = false;
       GiveUpRecording(true);
       return;

@@ -1,6 +1,7 @@
 // The error report and the headless backend's services.
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -50,6 +51,33 @@ TEST(ErrorReport, AFailureWhileReportingIsOnlyWrittenOut) {
             "tamblix: 16-bit addition: result 32768\n"
             "tamblix: message box: cannot be shown\n"
             "tamblix: message box: still cannot be shown\n");
+  platform::SetMessageBoxSink(nullptr);
+}
+
+// A warning is written as a failure is reported, on stderr or on the stream given, and shows no box.
+TEST(ErrorReport, AWarningIsWrittenAsAFailureIsReported) {
+  int boxes = 0;
+  platform::SetMessageBoxSink([&](const std::string&, const std::string&) { ++boxes; });
+  struct Case {
+    std::string Subject, Reason, Want;
+  };
+  for (const Case& c :
+       {Case{"/home/a b/settings.ini:3", "no such setting", "tamblix: /home/a b/settings.ini:3: no such setting\n"},
+        Case{"", "HOME is not set; the settings will not be kept",
+             "tamblix: HOME is not set; the settings will not be kept\n"}}) {
+    ::testing::internal::CaptureStderr();
+    platform::ReportFailure(Failure(FailureKind::DataFile, c.Subject, c.Reason));
+    const std::string reported = ::testing::internal::GetCapturedStderr();
+    ::testing::internal::CaptureStderr();
+    platform::Warn(c.Subject, c.Reason);
+    const std::string warned = ::testing::internal::GetCapturedStderr();
+    std::ostringstream messages;
+    platform::Warn(messages, c.Subject, c.Reason);
+    EXPECT_EQ(warned, c.Want);
+    EXPECT_EQ(messages.str(), c.Want);
+    EXPECT_EQ(warned, reported) << "a warning quotes its subject and reason as the error report does";
+  }
+  EXPECT_EQ(boxes, 2);  // the two reports', none of the warnings'
   platform::SetMessageBoxSink(nullptr);
 }
 
