@@ -16,11 +16,18 @@ void ReplayPlayer::Attach(ui::GameForm& game) {
   timer_ = window.Timer1.OnTimer;
   timer1_ = &window.Timer1;
   for (std::size_t i = 0; i < 4; ++i) {
-    click_[i] = game.ControlImage[i]->OnClick;
-    move_[i] = game.ControlImage[i]->OnMouseMove;
-    // The player's pointer changes nothing: the replay chooses.
-    game.ControlImage[i]->OnClick = [](int) {};
-    game.ControlImage[i]->OnMouseMove = [](int) {};
+    platform::ImageWidget& image = *game.ControlImage[i];
+    click_[i] = image.OnClick;
+    move_[i] = image.OnMouseMove;
+    // The player's pointer changes nothing: the replay chooses. The game's own handlers stay
+    // where the game raises them, so an item chosen by a replayed key (Enter on the menu, a pad's
+    // button) is chosen as it was in the session.
+    image.OnClick = [this, i](int index) {
+      if (driving_ && click_[i]) click_[i](index);
+    };
+    image.OnMouseMove = [this, i](int index) {
+      if (driving_ && move_[i]) move_[i](index);
+    };
   }
   window.OnKeyDown = [this](std::int16_t code, int) {
     if (code == 27) inner_.EndProgram();
@@ -51,6 +58,12 @@ void ReplayPlayer::Attach(ui::GameForm& game) {
 void ReplayPlayer::Run(const runner::Command& command) {
   line_ = command.Line;
   ui::GameForm& game = *game_;
+  // What the game does on the replay's events counts; what comes from the player meanwhile does not.
+  struct Driving {
+    bool& Flag;
+    explicit Driving(bool& flag) : Flag(flag) { Flag = true; }
+    ~Driving() { Flag = false; }
+  } driving(driving_);
   switch (command.Kind) {
     case runner::CommandKind::Random: queue_.insert(queue_.end(), command.Values.begin(), command.Values.end()); break;
     case runner::CommandKind::Click:

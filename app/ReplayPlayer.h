@@ -1,7 +1,10 @@
 // Plays a replay back in the window: the session before the match at once, while the game starts
 // up, then the match at the real pace of Timer1 (or `speed` times it). The replay's keys, clicks
 // and random values take the place of the player's; of the player's own input only Escape counts,
-// and ends the program. Once the last command has run the last picture stays until then.
+// and ends the program. The game's handlers stay as they are: events the game raises itself while
+// a replayed one runs (Enter on the menu clicks the item under the ring) reach it as in the session,
+// and only those that come from the player meanwhile are dropped. Once the last command has run the
+// last picture stays until then.
 //
 // Like the recorder it sits between the game window and the real services.
 #pragma once
@@ -52,6 +55,7 @@ class ReplayPlayer : public platform::Services {
   std::int64_t ticksLeft_ = 0;  // of the `tick N` being run
   int line_ = 0;                // of the command running, for messages
   bool before_ = true;          // running the session before the match
+  bool driving_ = false;        // running a command of the replay: the menu's items take events
   std::deque<float> queue_;
 
   // The game's own handlers, which the replay drives.

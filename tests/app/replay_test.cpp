@@ -27,6 +27,7 @@ struct State {
   std::string Text;
   bool operator==(const State&) const = default;
 };
+void PrintTo(const State& state, std::ostream* out) { *out << state.Text; }
 
 State Snapshot() {
   std::ostringstream out;
@@ -231,6 +232,46 @@ TEST(ReplayRecorder, PadsAndTheMenuByKeysAreWrittenOnce) {
   EXPECT_NE(script.find("keydown 68"), std::string::npos);
   EXPECT_NE(script.find("keydown 38"), std::string::npos);
   EXPECT_EQ(RunnerState(script), live);
+  EXPECT_EQ(PlayerState(script, 1.0), live);
+}
+
+// A match chosen by the keys, then one chosen by the mouse, in one session: the window's player
+// plays each as the runner does, the second from the state the first left.
+TEST(ReplayPlayer, MatchesChosenByKeysAndThenByTheMousePlayAsRecorded) {
+  State first, second;
+  std::vector<RecordedMatch> matches;
+  {
+    Session s(9);
+    s.Down(40);  // the ring to two players
+    s.Up(40);
+    s.Ticks(3);
+    s.Down(13);
+    s.Up(13);
+    for (int i = 0; i < 20; ++i) {
+      s.Down(i % 2 ? 65 : 39);
+      s.Ticks(11);
+      s.Up(i % 2 ? 65 : 39);
+    }
+    first = Snapshot();
+    s.Down(27);
+    s.Ticks(5);
+    s.Click(0);
+    for (int i = 0; i < 15; ++i) {
+      s.Down(i % 3 ? 37 : 38);
+      s.Ticks(13);
+      s.Up(i % 3 ? 37 : 38);
+    }
+    second = Snapshot();
+    s.Finish();
+    matches = s.matches;
+  }
+  ASSERT_EQ(matches.size(), 2u);
+  EXPECT_EQ(matches[0].GameMode, 1);
+  EXPECT_EQ(matches[1].GameMode, 0);
+  for (const auto& [match, live] : {std::pair{matches[0], first}, std::pair{matches[1], second}}) {
+    EXPECT_EQ(RunnerState(match.Script), live);
+    EXPECT_EQ(PlayerState(match.Script, 2.0), live);
+  }
 }
 
 TEST(ReplayRecorder, AMatchLeftBeforeAnyTickIsNotKept) {

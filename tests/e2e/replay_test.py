@@ -2,7 +2,8 @@
 players' keys held, let go and jumped) is recorded when Escape ends the match; the runner, given
 the recording, reaches the very picture the window showed last and the lives the file is named for;
 `--replay` plays it back in the window to the picture of its last tick, at four times the speed; a
-damaged replay is refused naming its line. Around it: the settings file of a first run holds the defaults, M
+damaged replay is refused naming its line. A session that uses every way in (the menu by keys, the
+about box, M and F11 in a match, then a match chosen by the mouse) plays back likewise, each match. Around it: the settings file of a first run holds the defaults, M
 switches the music off and the file keeps it, and a key bound in the file takes the place of the
 game's own.
 
@@ -15,6 +16,7 @@ import re
 import signal
 import subprocess
 import sys
+import tempfile
 import time
 
 sys.dont_write_bytecode = True  # no __pycache__ in the source tree
@@ -173,6 +175,70 @@ def replay_plays_back_in_the_window():
     X.check(len(replays) == 1, "playing a replay recorded another: %r" % replays)
 
 
+def plays_back_as_the_runner_draws_it(path):
+    """`--replay` ends on the runner's picture of the replay's last tick, and stays there."""
+    s = State.session
+    folder = tempfile.mkdtemp(dir=s.tmp)
+    script, shots = with_shots(open(path).read(), 1, folder)
+    runner(script)
+    end = X.read_picture(shots[-1])
+    game = s.start(BINARY, args=["--replay", path, "--speed", "8"])
+    game.wait_shown()
+    X.wait_until("the window showing the last picture of " + os.path.basename(path),
+                 lambda: game.shot().rgb == end.rgb or None, 15, 0.05)
+    time.sleep(0.3)
+    X.check(game.shot().rgb == end.rgb, "the picture moved after the end of " + os.path.basename(path))
+    game.key("Escape")
+    X.check(game.wait_exit(3) == 0, "exit status not 0 after Escape; stderr:\n" + game.stderr())
+
+
+def every_way_of_playing_plays_back():
+    """The menu by keys (the ring moved, the about box opened and closed by Enter, two players
+    chosen by Enter), M and F11 twice during that match, Escape, then a match chosen by the mouse
+    in the same session: each replay plays back in the window to the runner's last picture."""
+    s = State.session
+    data = os.path.join(s.tmp, "inputs-data")
+    game = s.start(BINARY, extra_env={"XDG_DATA_HOME": data})
+    game.wait_shown()
+    in_match = lambda: game.shot().count(X.RED, X.HUD_BOXES["countdown"][0]) >= 30  # noqa: E731
+    on_menu = lambda: game.shot().count(X.YELLOW, X.EXIT_CAPTION) > 30  # noqa: E731
+    game.key("Down", "Down", "Return")  # the about box
+    X.wait_until("the about box", game.dialogs, 5)
+    game.key("Return")
+    X.wait_until("the about box closed", lambda: not game.dialogs(), 5)
+    game.key("Up", "Return")
+    X.wait_until("the match chosen by Enter", in_match, 5)
+    for key, held in (("a", 0.3), ("w", 0.05), ("Right", 0.4), ("m", 0.05), ("Up", 0.05), ("F11", 0.05),
+                      ("d", 0.4), ("F11", 0.05), ("Left", 0.3), ("m", 0.05)):
+        game.keydown(key)
+        time.sleep(held)
+        game.keyup(key)
+        time.sleep(0.15)
+    game.box = X.wait_until("the window after F11", lambda: [b for _, b in s.x.shown_windows(game.pid)
+                                                              if b[2:] == (640, 480)])[0]
+    time.sleep(0.5)
+    game.key("Escape")
+    X.wait_until("the menu after Escape", on_menu, 5)
+    game.click(190, 60)  # one player
+    X.wait_until("the match chosen by the mouse", in_match, 5)
+    for key, held in (("Left", 0.5), ("Up", 0.05), ("Right", 0.3)):
+        game.keydown(key)
+        time.sleep(held)
+        game.keyup(key)
+    time.sleep(0.5)
+    game.key("Escape")
+    X.wait_until("the menu after Escape", on_menu, 5)
+    s.x.close_box(game.window)
+    X.check(game.wait_exit(3) == 0, "exit status not 0; stderr:\n" + game.stderr())
+    replays = sorted(glob.glob(os.path.join(data, "tamblix", "replays", "*.replay")))
+    X.check([re.search(r"_(\dp)_", r).group(1) for r in replays] == ["2p", "1p"], "the replays: %r" % replays)
+    first = open(replays[0]).read()
+    X.check("keydown 13" in first.split("# the match\n")[1] and "click" not in first,
+            "the first match was not chosen by Enter:\n" + first[:1500])
+    for path in replays:
+        plays_back_as_the_runner_draws_it(path)
+
+
 def a_damaged_replay_is_refused_by_line():
     s = State.session
     bad = os.path.join(s.tmp, "bad.replay")
@@ -193,7 +259,8 @@ def main():
         State.session = session
         return X.run([a_session_is_recorded, the_runner_reaches_what_the_window_showed,
                       replay_plays_back_in_the_window, a_damaged_replay_is_refused_by_line,
-                      keys_from_the_settings_take_the_place_of_the_games], deadline=100)
+                      keys_from_the_settings_take_the_place_of_the_games, every_way_of_playing_plays_back],
+                     deadline=100)
 
 
 if __name__ == "__main__":
