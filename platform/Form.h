@@ -65,6 +65,25 @@ class Form {
   // button or Start as Enter (its default button) and Back as Escape (its cancel button).
   void PadInput(const PadEvent& event);
 
+  // The keys and the mouse, by the same rules in every backend. Enter presses the default button,
+  // Escape the cancel button, and Space the focused button (the default one, else the first
+  // visible one): sunken while held, a click on its release; `repeat` marks a press the keyboard
+  // repeats while the key is held. Every other key goes to OnKeyDown or OnKeyUp.
+  void KeyInput(std::int16_t keyCode, int shift, bool down, bool repeat);
+  // The left mouse button at (x, y) of the picture: down sinks the button under it; up is a click
+  // (a button's, or an image's OnClick) when it comes up over the widget it went down on.
+  void MouseButtonInput(int x, int y, bool down);
+  // The pointer at (x, y): a held button shows sunken only while the pointer is over it; with no
+  // button held, the image under the pointer hears OnMouseMove.
+  void MouseMoveInput(int x, int y);
+  // Forgets a press of the mouse or of Space whose release the form will not see (a dialog opens
+  // over it, or it shows again): the button comes up unclicked.
+  void ForgetPresses();
+  // The window manager asks the window to close (its close box, Alt+F4): answered as Escape is, by
+  // the cancel button, so that a dialog closes the way its own code closes it; without one the
+  // form closes.
+  void Dismiss();
+
   // The visible widget that takes the mouse at (x, y), the last one added first; null if none.
   Widget* MouseTarget(int x, int y) const;
   const Button* DefaultButton() const;
@@ -97,6 +116,8 @@ class Form {
   std::vector<std::unique_ptr<Widget>> widgets_;
   DrawingLayer layer_;
   bool closed_ = false;
+  Widget* mouseDown_ = nullptr;  // where the left button went down
+  Button* spaceDown_ = nullptr;  // the button that Space holds down
   // What ComposeChanges last painted: its picture, and each widget's box and state then.
   struct PaintedWidget {
     bool Visible = false;

@@ -9,6 +9,7 @@
 #include "game/MatchState.h"
 #include "platform/Failure.h"
 #include "platform/Screenshot.h"
+#include "platform/VirtualKeys.h"
 #include "runner/ShotFile.h"
 #include "runner/Streams.h"
 
@@ -131,7 +132,8 @@ Runner::Runner(std::ostream& out) : out_(out) {
     } else if (dialog.Name == "FormAbout") {
       buffer_ += "about\n";
     }
-    if (const platform::Button* ok = dialog.DefaultButton()) ok->Click();
+    // Enter, as a player closes the dialog (its key-up goes to no window: the dialog is gone).
+    dialog.KeyInput(platform::VirtualKey::Enter, 0, true, false);
   };
   services_.OnEndProgram = [this] {
     buffer_ += "exit\n";
@@ -263,18 +265,22 @@ bool Runner::Execute(const Command& command) {
       break;
     case CommandKind::Click:
     case CommandKind::Move: {
-      platform::ImageWidget& image = *g.ControlImage[static_cast<std::size_t>(command.Number)];
-      if (image.Visible) {  // hidden widgets get no events
-        const auto& handler = command.Kind == CommandKind::Click ? image.OnClick : image.OnMouseMove;
-        if (handler) handler(image.Index);
+      // The pointer at the image's centre, through the window's rules for the mouse: a click is the
+      // button going down and coming up there; a hidden image gets nothing.
+      const platform::ImageWidget& image = *g.ControlImage[static_cast<std::size_t>(command.Number)];
+      if (!image.Visible) break;
+      const int x = image.Left + image.Width / 2, y = image.Top + image.Height / 2;
+      if (command.Kind == CommandKind::Move) {
+        window.MouseMoveInput(x, y);
+      } else {
+        window.MouseButtonInput(x, y, true);
+        window.MouseButtonInput(x, y, false);
       }
       break;
     }
     case CommandKind::KeyDown:
-      if (window.OnKeyDown) window.OnKeyDown(static_cast<std::int16_t>(command.Number), 0);
-      break;
     case CommandKind::KeyUp:
-      if (window.OnKeyUp) window.OnKeyUp(static_cast<std::int16_t>(command.Number), 0);
+      window.KeyInput(static_cast<std::int16_t>(command.Number), 0, command.Kind == CommandKind::KeyDown, false);
       break;
     case CommandKind::Tick:
       for (std::int64_t i = 0; i < command.Number && !ended_; ++i) {

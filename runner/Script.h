@@ -1,7 +1,7 @@
 // The runner's script language: one command per line, blank lines and '#' lines ignored.
 //
 //   random V1 V2 ...      values in [0, 1) for RandomUnit(), in order
-//   click N / move N      Click / MouseMove of ControlImage(N)
+//   click N / move N      a click on / the pointer over the centre of ControlImage(N)
 //   keydown C / keyup C   KeyDown / KeyUp of the game window with virtual-key code C
 //   tick [N]              N Timer events (1 when N is left out)
 //   set NAME VALUE        a state variable, converted to its type

@@ -4,6 +4,8 @@
 #include <cstring>
 #include <utility>
 
+#include "platform/VirtualKeys.h"
+
 namespace platform {
 
 Form::Form(std::string name, std::string caption, int clientWidth, int clientHeight)
@@ -49,6 +51,83 @@ void Form::PadInput(const PadEvent& event) {
   if (event.Button == PadButton::South || event.Button == PadButton::Start) button = DefaultButton();
   if (event.Button == PadButton::Back) button = CancelButton();
   if (button != nullptr) button->Click();
+}
+
+namespace {
+
+// The button that holds the keyboard focus in a dialog: its default button, or else the first
+// visible button it has.
+Button* FocusButton(const Form& form) {
+  if (const Button* button = form.DefaultButton()) return const_cast<Button*>(button);
+  for (const auto& widget : form.Widgets())
+    if (auto* button = dynamic_cast<Button*>(widget.get()); button != nullptr && button->Visible) return button;
+  return nullptr;
+}
+
+}  // namespace
+
+void Form::KeyInput(std::int16_t keyCode, int shift, bool down, bool repeat) {
+  if (down && keyCode == VirtualKey::Enter) {
+    if (const Button* button = DefaultButton()) return button->Click();
+  } else if (down && keyCode == VirtualKey::Escape) {
+    if (const Button* button = CancelButton()) return button->Click();
+  } else if (keyCode == VirtualKey::Space) {
+    if (Button* button = FocusButton(*this)) {
+      if (down && !repeat) {
+        button->Pressed = true;
+        spaceDown_ = button;
+      } else if (!down && spaceDown_ == button) {
+        spaceDown_ = nullptr;
+        button->Pressed = false;
+        button->Click();
+      }
+      return;
+    }
+  }
+  if (down) {
+    if (OnKeyDown) OnKeyDown(keyCode, shift);
+  } else {
+    if (OnKeyUp) OnKeyUp(keyCode, shift);
+  }
+}
+
+void Form::MouseButtonInput(int x, int y, bool down) {
+  Widget* target = MouseTarget(x, y);
+  if (down) {
+    mouseDown_ = target;
+    if (auto* button = dynamic_cast<Button*>(target)) button->Pressed = true;
+    return;
+  }
+  Widget* pressed = mouseDown_;
+  mouseDown_ = nullptr;
+  if (pressed == nullptr) return;
+  if (auto* button = dynamic_cast<Button*>(pressed)) {
+    button->Pressed = false;
+    if (target == pressed) button->Click();
+  } else if (auto* image = dynamic_cast<ImageWidget*>(pressed)) {
+    if (target == pressed && image->OnClick) image->OnClick(image->Index);
+  }
+}
+
+void Form::MouseMoveInput(int x, int y) {
+  if (auto* held = dynamic_cast<Button*>(mouseDown_)) {
+    held->Pressed = held->Visible && held->Contains(x, y);
+    return;
+  }
+  if (auto* image = dynamic_cast<ImageWidget*>(MouseTarget(x, y)); image != nullptr && image->OnMouseMove)
+    image->OnMouseMove(image->Index);
+}
+
+void Form::ForgetPresses() {
+  if (auto* button = dynamic_cast<Button*>(mouseDown_)) button->Pressed = false;
+  if (spaceDown_ != nullptr) spaceDown_->Pressed = false;
+  mouseDown_ = nullptr;
+  spaceDown_ = nullptr;
+}
+
+void Form::Dismiss() {
+  if (const Button* cancel = CancelButton()) cancel->Click();
+  else Close();
 }
 
 void Form::Compose(Canvas& out) {

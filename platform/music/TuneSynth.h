@@ -28,8 +28,8 @@ class TuneSynth {
   static constexpr int kStrikes = 3;
   // The audio device's buffer: 8192 frames, 186 ms, so that its thread wakes about 5 times a
   // second. Each time the synthesizer starts cold (its voices, samples and reverb out of the
-  // processor's caches), so fewer, longer bursts cost less: measured on the menu tune, 1.6 % of one
-  // core with buffers of 2048 frames, 1.4 % with 4096, 1.1 % with 8192. The price is that music
+  // processor's caches), so fewer, longer bursts cost less (the README gives the figures for 2048,
+  // 4096 and 8192 frames). The price is that music
   // off, the volume and a new tune take effect up to two buffers later, under half a second.
   static constexpr int kDeviceFrames = 8192;
   // A buffer may take at most this share of its own time to render (Render's budget); a recording

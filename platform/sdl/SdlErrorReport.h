@@ -26,7 +26,7 @@ bool ShowErrorReport(const std::string& title, const std::string& text, const Er
 bool ShowSdlMessageBox(const std::string& title, const std::string& text, std::string& why);
 
 // SDL's last error, or "unknown SDL error" when it gives none: for the message box's failure here
-// and for those of the display and the windows (SdlApplication.cpp).
+// and for those of the display and the windows (SdlApplication.cpp, SdlWindow.cpp).
 std::string SdlError();
 
 }  // namespace platform

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/Form.h"
+#include "platform/VirtualKeys.h"
 
 using platform::Canvas;
 using platform::Form;
@@ -284,5 +285,96 @@ TEST_P(FormComposeChanges, EqualsAFreshComposeAndChangesOnlyTheAreas) {
 }
 
 INSTANTIATE_TEST_SUITE_P(OwnOrLentMemory, FormComposeChanges, ::testing::Bool());
+
+// The input rules every backend hands its keys and mouse to, on a dialog with OK (default), Cancel
+// (cancel) and an image: each row a run of input from a fresh dialog, and what the form did.
+struct InputCase {
+  std::string Name;
+  std::function<void(Form&)> Input;
+  std::vector<std::string> Want;
+  bool OkPressed = false;  // OK shows sunken at the end
+};
+
+class FormInput : public ::testing::TestWithParam<InputCase> {};
+
+TEST_P(FormInput, FollowsTheDialogRules) {
+  Form dialog("WinForm", "Победитель", 100, 40);
+  std::vector<std::string> log;
+  dialog.OnKeyDown = [&](std::int16_t code, int) { log.push_back("down " + std::to_string(code)); };
+  dialog.OnKeyUp = [&](std::int16_t code, int) { log.push_back("up " + std::to_string(code)); };
+  auto& ok = dialog.Add<platform::Button>("OK");
+  ok.Left = 0, ok.Top = 0, ok.Width = 40, ok.Height = 20, ok.Default = true;
+  ok.OnClick = [&] { log.push_back("OK"); };
+  auto& cancel = dialog.Add<platform::Button>("Cancel");
+  cancel.Left = 50, cancel.Top = 0, cancel.Width = 40, cancel.Height = 20, cancel.Cancel = true;
+  cancel.OnClick = [&] { log.push_back("Cancel"); };
+  auto& image = dialog.Add<platform::ImageWidget>("Image");
+  image.Left = 0, image.Top = 25, image.Width = 40, image.Height = 10, image.Index = 3;
+  image.OnClick = [&](int i) { log.push_back("click " + std::to_string(i)); };
+  image.OnMouseMove = [&](int i) { log.push_back("move " + std::to_string(i)); };
+
+  GetParam().Input(dialog);
+  EXPECT_EQ(log, GetParam().Want);
+  EXPECT_EQ(ok.Pressed, GetParam().OkPressed);
+}
+
+namespace vk = platform::VirtualKey;
+void Key(Form& f, std::int16_t code, bool down, bool repeat = false) { f.KeyInput(code, 0, down, repeat); }
+
+INSTANTIATE_TEST_SUITE_P(
+    KeysAndMouse, FormInput,
+    ::testing::Values(
+        InputCase{"EnterPressesTheDefaultButton",
+                  [](Form& f) { Key(f, vk::Enter, true), Key(f, vk::Enter, false); },
+                  {"OK", "up 13"}},
+        InputCase{"EscapePressesTheCancelButton", [](Form& f) { Key(f, vk::Escape, true); }, {"Cancel"}},
+        InputCase{"SpaceHoldsTheFocusedButtonAndClicksOnRelease",
+                  [](Form& f) { Key(f, vk::Space, true), Key(f, vk::Space, true, true); },
+                  {},
+                  true},
+        InputCase{"SpaceReleased",
+                  [](Form& f) { Key(f, vk::Space, true), Key(f, vk::Space, true, true), Key(f, vk::Space, false); },
+                  {"OK"}},
+        InputCase{"SpaceReleasedUnpressedDoesNothing", [](Form& f) { Key(f, vk::Space, false); }, {}},
+        InputCase{
+            "OtherKeysGoToTheForm", [](Form& f) { Key(f, vk::A, true), Key(f, vk::A, false); }, {"down 65", "up 65"}},
+        InputCase{"AClickCountsOnRelease", [](Form& f) { f.MouseButtonInput(5, 5, true); }, {}, true},
+        InputCase{"ReleasedOverTheButton",
+                  [](Form& f) { f.MouseButtonInput(5, 5, true), f.MouseButtonInput(35, 15, false); },
+                  {"OK"}},
+        InputCase{"ReleasedElsewhereIsNoClick",
+                  [](Form& f) { f.MouseButtonInput(5, 5, true), f.MouseButtonInput(55, 5, false); },
+                  {}},
+        InputCase{"AHeldButtonRisesWhileThePointerIsOff",
+                  [](Form& f) { f.MouseButtonInput(5, 5, true), f.MouseMoveInput(5, 30); },
+                  {}},
+        InputCase{"AndSinksAgainOverIt",
+                  [](Form& f) { f.MouseButtonInput(5, 5, true), f.MouseMoveInput(5, 30), f.MouseMoveInput(6, 6); },
+                  {},
+                  true},
+        InputCase{"DownOnOneButtonUpOnAnother",
+                  [](Form& f) { f.MouseButtonInput(5, 5, true), f.MouseButtonInput(55, 5, false); },
+                  {}},
+        InputCase{"AnImageClickedAndHovered",
+                  [](Form& f) {
+                    f.MouseMoveInput(5, 30);
+                    f.MouseButtonInput(5, 30, true), f.MouseButtonInput(6, 31, false);
+                  },
+                  {"move 3", "click 3"}},
+        InputCase{"ForgottenPressesRiseUnclicked",
+                  [](Form& f) {
+                    f.MouseButtonInput(5, 5, true), f.ForgetPresses(), f.MouseButtonInput(5, 5, false);
+                    Key(f, vk::Space, true), f.ForgetPresses(), Key(f, vk::Space, false);
+                  },
+                  {}},
+        InputCase{"DismissedAsEscape", [](Form& f) { f.Dismiss(); }, {"Cancel"}}),
+    [](const auto& info) { return info.param.Name; });
+
+TEST(FormInput, DismissedWithoutACancelButtonCloses) {
+  Form dialog("FormAbout", "О программе", 100, 40);
+  dialog.Add<platform::Button>("OK").Default = true;
+  dialog.Dismiss();
+  EXPECT_TRUE(dialog.Closed());
+}
 
 }  // namespace
