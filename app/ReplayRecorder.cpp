@@ -137,12 +137,14 @@ void ReplayRecorder::EndMatch() {
   if (matchStart_ == kNoMatch) return;
   const std::size_t start = matchStart_;
   matchStart_ = kNoMatch;
-  if (matchTicks_ == 0) return;  // chosen and left again before anything moved: nothing was played
   RecordedMatch match;
   match.GameMode = matchMode_;
   match.Won = won_;
   match.LeftLives = won_ ? wonLeft_ : game::LeftPlayer.Lives;
   match.RightLives = won_ ? wonRight_ : game::RightPlayer.Lives;
+  // A match left (by Escape or the end of the program) before either player lost a life is not
+  // worth watching: chosen by mistake, or the one the winner's OK starts at once.
+  if (!match.Won && match.LeftLives == game::StartLives && match.RightLives == game::StartLives) return;
   match.Ticks = matchTicks_;
   if (start > 0) match.Script += "# the session before the match, from start-up: the state the match starts from\n";
   for (std::size_t i = 0; i < lines_.size(); ++i) {

@@ -39,7 +39,7 @@ std::string RandomValueText(float value);
 
 class ReplayRecorder : public platform::Services {
  public:
-  // `keep` gets each match once it has ended.
+  // `keep` gets each match once it has ended, unless it was left before a life was lost.
   ReplayRecorder(platform::Services& inner, std::function<void(const RecordedMatch&)> keep);
 
   // Wraps the handlers of the game window; call once, after the window is made.

@@ -63,6 +63,13 @@ class Session {
   void Move(int item) { game_->ControlImage[static_cast<std::size_t>(item)]->OnMouseMove(item); }
   void Pad(int pad, platform::PadButton button, bool down) { game_->Window().OnPadEvent({pad, button, down}); }
   void Finish() { recorder_.Finish(); }
+  // Ticks until a player has lost a life, and a few more.
+  void UntilALifeIsLost() {
+    for (int i = 0; i < 10000 && game::LeftPlayer.Lives + game::RightPlayer.Lives == 2 * game::StartLives; ++i)
+      Ticks(1);
+    ASSERT_LT(game::LeftPlayer.Lives + game::RightPlayer.Lives, 2 * game::StartLives);
+    Ticks(20);
+  }
 
   std::vector<RecordedMatch> matches;
 
@@ -252,6 +259,7 @@ TEST(ReplayPlayer, MatchesChosenByKeysAndThenByTheMousePlayAsRecorded) {
       s.Ticks(11);
       s.Up(i % 2 ? 65 : 39);
     }
+    s.UntilALifeIsLost();
     first = Snapshot();
     s.Down(27);
     s.Ticks(5);
@@ -261,6 +269,7 @@ TEST(ReplayPlayer, MatchesChosenByKeysAndThenByTheMousePlayAsRecorded) {
       s.Ticks(13);
       s.Up(i % 3 ? 37 : 38);
     }
+    s.UntilALifeIsLost();
     second = Snapshot();
     s.Finish();
     matches = s.matches;
@@ -274,13 +283,39 @@ TEST(ReplayPlayer, MatchesChosenByKeysAndThenByTheMousePlayAsRecorded) {
   }
 }
 
-TEST(ReplayRecorder, AMatchLeftBeforeAnyTickIsNotKept) {
-  Session s(2);
-  s.Click(0);
+// A match left by Escape or by the end of the program before a life was lost is not kept; one
+// left after a life was lost is.
+TEST(ReplayRecorder, AMatchLeftBeforeALifeIsLostIsNotKept) {
+  struct Case {
+    int Ticks;    // played before it is left; -1: until a life is lost
+    bool Escape;  // left by Escape, else by the end of the program
+    std::size_t Kept;
+  };
+  // The first bomb goes off after 250 ticks, and costs nobody a life when it is high enough.
+  for (const Case& c :
+       {Case{0, true, 0}, Case{300, true, 0}, Case{300, false, 0}, Case{-1, true, 1}, Case{-1, false, 1}}) {
+    Session s(2);
+    s.Click(0);
+    if (c.Ticks < 0) s.UntilALifeIsLost();
+    else s.Ticks(c.Ticks);
+    if (c.Escape) s.Down(27);
+    s.Ticks(3);
+    s.Finish();
+    EXPECT_EQ(s.matches.size(), c.Kept) << c.Ticks << (c.Escape ? " ticks, Escape" : " ticks, the end");
+  }
+}
+
+// The winner's OK starts the next match at once; Escape right after it keeps only the won match.
+TEST(ReplayRecorder, EscapeRightAfterTheWinnerKeepsOnlyTheMatchWon) {
+  Session s(4);
+  s.Click(1);
+  for (int ticks = 0; s.matches.empty() && ticks < 100000; ++ticks) s.Ticks(1);
+  ASSERT_EQ(s.matches.size(), 1u);
+  s.Ticks(40);
   s.Down(27);
-  s.Ticks(3);
   s.Finish();
-  EXPECT_TRUE(s.matches.empty());
+  ASSERT_EQ(s.matches.size(), 1u);
+  EXPECT_TRUE(s.matches[0].Won);
 }
 
 struct BadReplay {

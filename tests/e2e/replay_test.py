@@ -62,6 +62,32 @@ def with_shots(text, last, folder):
     return "\n".join(out) + "\n", shots
 
 
+def lives_shown(picture):
+    return tuple(picture.count(colour, box) for box, colour in (X.HUD_BOXES["left lives"], X.HUD_BOXES["right lives"]))
+
+
+def until_a_life_is_lost(game, keys):
+    """Holds `keys` a moment (both players away from the bomb, towards the net), then waits for a
+    life lost: a match left before that is not kept."""
+    before = lives_shown(game.shot())
+    for key in keys:
+        game.keydown(key)
+    time.sleep(0.4)
+    for key in keys:
+        game.keyup(key)
+    # The labels read otherwise for a second on end: the bomb flying past covers them for less.
+    since = [None]
+
+    def lost():
+        if lives_shown(game.shot()) == before:
+            since[0] = None
+            return False
+        since[0] = since[0] or time.monotonic()
+        return time.monotonic() - since[0] >= 1.0
+
+    X.wait_until("a life lost", lost, 20, 0.05)
+
+
 def a_session_is_recorded():
     s = State.session
     game = s.start(BINARY)
@@ -77,6 +103,7 @@ def a_session_is_recorded():
     game.hover(190, 140)
     game.click(190, 140)  # item 1: two players
     X.wait_until("the match screen", lambda: game.shot().count(X.RED, X.HUD_BOXES["countdown"][0]) >= 30, 5)
+    until_a_life_is_lost(game, ("Left", "d"))
     for key, held in (("Left", 0.4), ("a", 0.3), ("Up", 0.05), ("d", 0.5), ("w", 0.05), ("Right", 0.6),
                       ("Left", 0.2), ("w", 0.05), ("Up", 0.05)):
         game.keydown(key)
@@ -122,7 +149,7 @@ def keys_from_the_settings_take_the_place_of_the_games():
     X.wait_until("the match screen", lambda: game.shot().count(X.RED, X.HUD_BOXES["countdown"][0]) >= 30, 5)
     game.key("j")
     game.key("Left")
-    time.sleep(0.2)
+    until_a_life_is_lost(game, ("d",))
     game.key("Escape")
     X.wait_until("the menu after Escape", lambda: game.shot().count(X.YELLOW, X.EXIT_CAPTION) > 30, 5)
     s.x.close_box(game.window)
@@ -132,7 +159,7 @@ def keys_from_the_settings_take_the_place_of_the_games():
     replays = glob.glob(os.path.join(data, "tamblix", "replays", "*.replay"))
     X.check(len(replays) == 1, "expected one replay, found %r" % replays)
     match = open(replays[0]).read().split("# the match\n")[1]
-    keys = re.findall(r"^key(?:down|up) \d+$", match, re.M)
+    keys = re.findall(r"^key(?:down|up) (?!68$)\d+$", match, re.M)  # the left player's walk aside
     X.check(keys == ["keydown 37", "keyup 37"], "the game saw %r for J and the left arrow" % keys)
 
 
@@ -208,6 +235,7 @@ def every_way_of_playing_plays_back():
     X.wait_until("the about box closed", lambda: not game.dialogs(), 5)
     game.key("Up", "Return")
     X.wait_until("the match chosen by Enter", in_match, 5)
+    until_a_life_is_lost(game, ("Left", "d"))
     for key, held in (("a", 0.3), ("w", 0.05), ("Right", 0.4), ("m", 0.05), ("Up", 0.05), ("F11", 0.05),
                       ("d", 0.4), ("F11", 0.05), ("Left", 0.3), ("m", 0.05)):
         game.keydown(key)
@@ -221,6 +249,7 @@ def every_way_of_playing_plays_back():
     X.wait_until("the menu after Escape", on_menu, 5)
     game.click(190, 60)  # one player
     X.wait_until("the match chosen by the mouse", in_match, 5)
+    until_a_life_is_lost(game, ("Left",))
     for key, held in (("Left", 0.5), ("Up", 0.05), ("Right", 0.3)):
         game.keydown(key)
         time.sleep(held)
@@ -260,7 +289,7 @@ def main():
         return X.run([a_session_is_recorded, the_runner_reaches_what_the_window_showed,
                       replay_plays_back_in_the_window, a_damaged_replay_is_refused_by_line,
                       keys_from_the_settings_take_the_place_of_the_games, every_way_of_playing_plays_back],
-                     deadline=100)
+                     deadline=110)
 
 
 if __name__ == "__main__":
