@@ -187,51 +187,161 @@ std::string FormatSettings(const Settings& s) {
   return text;
 }
 
+namespace {
+
+struct Line {
+  const char* Section;
+  std::string Name;
+  std::string Value;
+};
+
+// Every setting as the file writes it.
+std::vector<Line> LinesOf(const Settings& s) {
+  std::vector<Line> lines = {{"window", "scale", std::to_string(s.Scale)},
+                             {"window", "fullscreen", s.FullScreen ? "yes" : "no"},
+                             {"window", "language", s.Language},
+                             {"music", "music", s.Music ? "on" : "off"},
+                             {"music", "volume", std::to_string(s.Volume)}};
+  for (int player = 0; player < 2; ++player)
+    for (int action = 0; action < 3; ++action)
+      lines.push_back({"keys", kKeyNames[player][action], KeyNameOfCode(s.Keys[player][action])});
+  return lines;
+}
+
+std::string NameOf(const std::string& path) { return path.substr(path.rfind('/') + 1); }
+
+// Waited for at most this long; another game holds it for a few milliseconds only.
+constexpr int kLockMilliseconds = 2000;
+
+}  // namespace
+
+std::string WithSetting(std::string_view text, std::string_view section, std::string_view name,
+                        std::string_view value) {
+  std::string current;
+  std::size_t found = std::string_view::npos, foundEnd = 0;  // the line that sets it
+  std::size_t sectionEnd = std::string_view::npos;           // after the section's last setting
+  for (std::size_t at = 0; at < text.size();) {
+    const std::size_t newline = text.find('\n', at);
+    const std::size_t end = newline == std::string_view::npos ? text.size() : newline;
+    const std::size_t next = newline == std::string_view::npos ? text.size() : newline + 1;
+    const std::string_view line = Trimmed(text.substr(at, end - at));
+    if (!line.empty() && line.front() == '[') {
+      current = line.back() == ']' && line.size() >= 3 ? std::string(Trimmed(line.substr(1, line.size() - 2))) : "?";
+      if (current == section) sectionEnd = next;
+    } else if (current == section && !line.empty() && line.front() != '#' && line.front() != ';') {
+      sectionEnd = next;
+      const std::size_t equals = line.find('=');
+      if (equals != std::string_view::npos && Trimmed(line.substr(0, equals)) == name) {
+        found = at;
+        foundEnd = end;
+      }
+    }
+    at = next;
+  }
+  std::string result(text);
+  if (found != std::string_view::npos) {
+    // The name, the "=" and the space after it stay as the player wrote them.
+    const std::string_view old = text.substr(found, foundEnd - found);
+    std::size_t keep = old.find('=') + 1;
+    while (keep < old.size() && (old[keep] == ' ' || old[keep] == '\t')) ++keep;
+    const bool carriageReturn = !old.empty() && old.back() == '\r';
+    result.replace(found, old.size(),
+                   std::string(old.substr(0, keep)) + std::string(value) + (carriageReturn ? "\r" : ""));
+    return result;
+  }
+  const std::string setting = std::string(name) + " = " + std::string(value) + "\n";
+  if (sectionEnd != std::string_view::npos) {
+    result.insert(sectionEnd,
+                  (sectionEnd == text.size() && !text.empty() && text.back() != '\n' ? "\n" : "") + setting);
+    return result;
+  }
+  if (!result.empty() && result.back() != '\n') result += '\n';
+  if (!result.empty()) result += '\n';
+  return result + "[" + std::string(section) + "]\n" + setting;
+}
+
 Settings SettingsFile::Load(std::ostream& messages) {
+  std::string why;
+  const std::string target = FollowLinks(path_, why);
+  if (target.empty()) {
+    platform::Warn(messages, path_, why + "; the default settings are used");
+    damaged_ = true;
+    return known_ = Settings{};
+  }
+  const std::string name = NameOf(target);
+  RemoveLeftovers(FolderOf(target), [&](std::string_view file) { return file == name || file == name + ".bak"; });
   std::string text;
   bool missing = false;
-  const std::string error = ReadSmallFile(path_, kMaxSettingsBytes, text, missing);
+  const std::string error = ReadSmallFile(target, kMaxSettingsBytes, text, missing);
   if (missing) {
     const Settings defaults;
-    std::size_t slash = path_.rfind('/');
-    std::string problem = slash == std::string::npos ? "" : MakeFolders(path_.substr(0, slash));
-    if (problem.empty()) problem = WriteFileAtomically(path_, FormatSettings(defaults));
+    std::string problem = MakeFolders(FolderOf(target));
+    if (problem.empty()) {
+      const FolderLock lock(FolderOf(target), FolderLock::Kind::Exclusive, kLockMilliseconds);
+      bool taken = false;  // by another game starting at the same time, with the same defaults
+      problem = WriteNewFileAtomically(target, FormatSettings(defaults), taken);
+      if (taken) problem.clear();
+    }
     if (!problem.empty()) platform::Warn(messages, "", problem + "; the settings will not be kept");
-    return defaults;
+    return known_ = defaults;
   }
   if (!error.empty()) {
     platform::Warn(messages, path_, error + "; the default settings are used");
     damaged_ = true;
-    return Settings{};
+    return known_ = Settings{};
   }
   ParsedSettings parsed = ParseSettings(text);
   for (const SettingsProblem& problem : parsed.Problems) {
     platform::Warn(messages, problem.Line > 0 ? path_ + ":" + std::to_string(problem.Line) : path_, problem.What);
   }
   damaged_ = !parsed.Problems.empty();
-  return parsed.Values;
+  return known_ = parsed.Values;
 }
 
 bool SettingsFile::Save(const Settings& settings, std::ostream& messages) {
-  if (damaged_) {
-    std::string text;
-    bool missing = false;
-    const std::string backup = path_ + ".bak";
-    std::string problem = ReadSmallFile(path_, 16 * kMaxSettingsBytes, text, missing);
-    if (!problem.empty()) problem = path_ + ": " + problem;
-    if (problem.empty()) problem = WriteFileAtomically(backup, text);
-    if (!problem.empty() && !missing) {
+  const std::vector<Line> before = LinesOf(known_);
+  const std::vector<Line> after = LinesOf(settings);
+  std::vector<const Line*> changed;
+  for (std::size_t i = 0; i < after.size(); ++i)
+    if (after[i].Value != before[i].Value) changed.push_back(&after[i]);
+  if (changed.empty()) return true;
+
+  std::string why;
+  const std::string target = FollowLinks(path_, why);
+  if (target.empty()) {
+    platform::Warn(messages, path_, why + "; the settings are not kept");
+    return false;
+  }
+  const FolderLock lock(FolderOf(target), FolderLock::Kind::Exclusive, kLockMilliseconds);
+  if (lock.Supported() && !lock.Held()) {
+    platform::Warn(messages, path_, "another game is writing it; the settings are not kept");
+    return false;
+  }
+  std::string text;
+  bool missing = false;
+  std::string problem = ReadSmallFile(target, 16 * kMaxSettingsBytes, text, missing);
+  if (!problem.empty() && !missing) {
+    platform::Warn(messages, path_, problem + "; the settings file is left as it is");
+    return false;
+  }
+  if (damaged_ && !missing) {
+    const std::string backup = target + ".bak";
+    if (problem = WriteFileAtomically(backup, text); !problem.empty()) {
       platform::Warn(messages, "", problem + "; the settings file is left as it is");
       return false;
     }
-    if (!missing) platform::Warn(messages, path_, "written afresh; what it had before is kept in " + backup);
-    damaged_ = false;
+    platform::Warn(messages, path_, "changed by the game; what it had before is kept in " + backup);
   }
-  const std::string problem = WriteFileAtomically(path_, FormatSettings(settings));
-  if (!problem.empty()) {
+  damaged_ = false;
+  // A file deleted meanwhile starts again from the defaults; one too large to be ours, afresh.
+  if (missing) text = FormatSettings(Settings{});
+  else if (text.size() > kMaxSettingsBytes) text = FormatSettings(settings);
+  for (const Line* line : changed) text = WithSetting(text, line->Section, line->Name, line->Value);
+  if (problem = WriteFileAtomically(target, text); !problem.empty()) {
     platform::Warn(messages, "", problem + "; the settings are not kept");
     return false;
   }
+  known_ = settings;
   return true;
 }
 

@@ -54,7 +54,14 @@ ParsedSettings ParseSettings(std::string_view text);
 // The file's text for these settings, with a comment on what each one takes.
 std::string FormatSettings(const Settings& settings);
 
-// The settings file of this player: read once at start-up, written when a setting changes.
+// `text` with one setting set to `value`: the last line that sets it in its section gets the new
+// value, and every other line stays as it was, comments and lines that are not ours included. A
+// setting the file lacks is added at the end of its section, and a section it lacks at the end.
+std::string WithSetting(std::string_view text, std::string_view section, std::string_view name, std::string_view value);
+
+// The settings file of this player: read once at start-up, written when a setting changes. A
+// file that is a symbolic link (to a folder of dotfiles, say) stays one: the file it leads to is
+// read and written, atomically there.
 class SettingsFile {
  public:
   explicit SettingsFile(std::string path) : path_(std::move(path)) {}
@@ -62,16 +69,19 @@ class SettingsFile {
   const std::string& Path() const { return path_; }
 
   // Reads the file. Every problem is written to `messages` as "tamblix: PATH:LINE: ...". With no
-  // file yet, one with the defaults is written, for the player to find and edit.
+  // file yet, one with the defaults is written, for the player to find and edit. What a settings
+  // write that died on the way left beside it is removed.
   Settings Load(std::ostream& messages);
 
-  // Writes the settings whole, atomically. A file that had problems is first kept beside it as
-  // PATH.bak, so nothing the player wrote is lost. Problems go to `messages`; false when the file
-  // could not be written.
+  // Writes the settings that differ from those this file last read or wrote, and nothing else:
+  // onto the file as it is on the disk now (another game may have changed another setting), under
+  // a lock of its folder, atomically. A file that had problems is first kept beside it as
+  // FILE.bak. Problems go to `messages`; false when the file could not be written.
   bool Save(const Settings& settings, std::ostream& messages);
 
  private:
   std::string path_;
+  Settings known_;        // the settings as this file last read or wrote them
   bool damaged_ = false;  // the file read had problems, and has not been backed up yet
 };
 

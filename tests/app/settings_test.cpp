@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -205,7 +208,9 @@ TEST_F(Folder, AnUnusableFileGivesTheDefaultsAndAMessage) {
   app::SettingsFile file(asFolder.string());
   EXPECT_EQ(file.Load(messages), Settings{});
   EXPECT_NE(messages.str().find("not a regular file; the default settings are used"), std::string::npos);
-  EXPECT_FALSE(file.Save(Settings{}, messages));  // a folder is never replaced
+  Settings changed;
+  changed.Music = false;
+  EXPECT_FALSE(file.Save(changed, messages));  // a folder is never replaced
   EXPECT_TRUE(fs::is_directory(asFolder));
 
   const fs::path big = dir_ / "big.ini";
@@ -213,6 +218,124 @@ TEST_F(Folder, AnUnusableFileGivesTheDefaultsAndAMessage) {
   app::SettingsFile bigFile(big.string());
   EXPECT_EQ(bigFile.Load(messages), Settings{});
   EXPECT_NE(messages.str().find("too large"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+// clang-format off
+struct EditCase {
+  const char* Text;
+  const char* Section = "music";
+  const char* Name = "music";
+  const char* Value = "off";
+  const char* Want;
+};
+const EditCase kEdits[] = {
+  // Only the value changes: the player's spacing, comments, unknown lines and line ends stay.
+  {.Text = "# mine\n[music]\n; loud\nvolume=70\n  music =on  \nmy-own = thing\n",
+   .Want = "# mine\n[music]\n; loud\nvolume=70\n  music =off\nmy-own = thing\n"},
+  {.Text = "[music]\r\nmusic = on\r\n", .Want = "[music]\r\nmusic = off\r\n"},
+  // The line that counts is the last one of its section; the same name elsewhere is another's.
+  {.Text = "[window]\nmusic = on\n[ music ]\nmusic = on\nmusic = on\n[keys]\n",
+   .Want = "[window]\nmusic = on\n[ music ]\nmusic = on\nmusic = off\n[keys]\n"},
+  // A setting the file lacks goes after its section's last setting, before the next one's comments.
+  {.Text = "[music]\nvolume = 5\n\n# keys\n[keys]\n", .Want = "[music]\nvolume = 5\nmusic = off\n\n# keys\n[keys]\n"},
+  {.Text = "[window]\nscale = 2", .Want = "[window]\nscale = 2\n\n[music]\nmusic = off\n"},
+  {.Text = "[window]\nscale = 2", .Section = "window", .Name = "fullscreen", .Value = "yes",
+   .Want = "[window]\nscale = 2\nfullscreen = yes\n"},
+  {.Text = "", .Want = "[music]\nmusic = off\n"},
+  // A line under a section that is not one (the parser leaves it out) is not the setting.
+  {.Text = "[music\nmusic = on\n", .Want = "[music\nmusic = on\n\n[music]\nmusic = off\n"},
+};
+// clang-format on
+
+TEST(Settings, AChangeEditsOnlyTheLineOfItsSetting) {
+  for (const EditCase& c : kEdits) {
+    const std::string edited = app::WithSetting(c.Text, c.Section, c.Name, c.Value);
+    EXPECT_EQ(edited, c.Want) << c.Text;
+    EXPECT_EQ(ParseSettings(edited).Problems.size(), ParseSettings(c.Want).Problems.size());
+  }
+}
+
+// The player's settings.ini is a link into a folder of dotfiles, or a link to a file not there yet.
+TEST_F(Folder, ALinkStaysALinkAndItsFileIsWrittenInItsPlace) {
+  for (const bool dangling : {false, true}) {
+    const fs::path dotfiles = dir_ / (dangling ? "new-dotfiles" : "dotfiles");
+    fs::create_directories(dotfiles);
+    fs::create_directories(dir_ / "links");
+    const fs::path link = dir_ / (dangling ? "dangling.ini" : "settings.ini");
+    fs::create_symlink(fs::path("..") / dotfiles.filename() / "tamblix.ini", dir_ / "links" / link.filename());
+    const fs::path path = dir_ / "links" / link.filename();
+    const std::string mine = "# my settings\n[music]\nmusic = on\n";
+    if (!dangling) std::ofstream(dotfiles / "tamblix.ini") << mine;
+    app::SettingsFile file(path.string());
+    std::ostringstream messages;
+    Settings s = file.Load(messages);
+    s.Music = false;
+    ASSERT_TRUE(file.Save(s, messages));
+    EXPECT_EQ(messages.str(), "");
+    EXPECT_TRUE(fs::is_symlink(path));
+    const std::string written = tests::ReadText(dotfiles / "tamblix.ini");
+    EXPECT_EQ(written, dangling ? app::WithSetting(app::FormatSettings(Settings{}), "music", "music", "off")
+                                : "# my settings\n[music]\nmusic = off\n");
+    for (const auto& entry : fs::directory_iterator(dotfiles)) EXPECT_EQ(entry.path().filename(), "tamblix.ini");
+  }
+}
+
+TEST_F(Folder, TwoGamesEachWriteOnlyWhatTheyChanged) {
+  const fs::path path = dir_ / "settings.ini";
+  app::SettingsFile a(path.string()), b(path.string());
+  std::ostringstream messages;
+  Settings inA = a.Load(messages);
+  Settings inB = b.Load(messages);
+  inA.Music = false;  // M in one game
+  ASSERT_TRUE(a.Save(inA, messages));
+  inB.FullScreen = true;  // F11 in the other, which still has the music on
+  ASSERT_TRUE(b.Save(inB, messages));
+  std::ofstream(path, std::ios::app) << "# a note of the player's, added meanwhile\n";
+  inA.FullScreen = false;  // unchanged for A: nothing is written
+  inA.Volume = 30;
+  ASSERT_TRUE(a.Save(inA, messages));
+  EXPECT_EQ(messages.str(), "");
+  const std::string text = tests::ReadText(path);
+  const Settings now = ParseSettings(text).Values;
+  EXPECT_FALSE(now.Music);
+  EXPECT_TRUE(now.FullScreen);
+  EXPECT_EQ(now.Volume, 30);
+  EXPECT_NE(text.find("# a note of the player's"), std::string::npos);
+}
+
+// A settings write killed on the way leaves its temporary file; the next start removes it, but
+// only one of ours, old enough, and while no other game is writing in the folder.
+TEST_F(Folder, LeftoversOfAKilledWriteGoAtTheNextStart) {
+  const fs::path path = dir_ / "settings.ini";
+  std::ofstream(path) << app::FormatSettings(Settings{});
+  const auto leave = [&](const std::string& name, bool old) {
+    std::ofstream(dir_ / name) << "[window]\nsc";
+    if (old) fs::last_write_time(dir_ / name, fs::file_time_type::clock::now() - std::chrono::hours(1));
+  };
+  const auto load = [&] {
+    std::ostringstream messages;
+    app::SettingsFile(path.string()).Load(messages);
+    EXPECT_EQ(messages.str(), "");
+  };
+  leave("settings.ini.new-a1B2c3", true);
+  {
+    const int folder = open(dir_.c_str(), O_RDONLY | O_DIRECTORY);
+    ASSERT_EQ(flock(folder, LOCK_SH), 0);  // another game writing
+    load();
+    EXPECT_TRUE(fs::exists(dir_ / "settings.ini.new-a1B2c3"));
+    close(folder);
+  }
+  leave("settings.ini.new-Zz9y8x", false);  // just made: a writer that holds no lock may be at it
+  leave("notes.ini.new-a1B2c3", true);      // not ours
+  leave("settings.ini.new-a1B2c3.txt", true);
+  load();
+  EXPECT_FALSE(fs::exists(dir_ / "settings.ini.new-a1B2c3"));
+  for (const char* kept : {"settings.ini.new-Zz9y8x", "notes.ini.new-a1B2c3", "settings.ini.new-a1B2c3.txt"})
+    EXPECT_TRUE(fs::exists(dir_ / kept)) << kept;
 }
 
 }  // namespace
