@@ -1,10 +1,15 @@
 #include "app/AtomicFile.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <stdio.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -12,39 +17,54 @@
 
 namespace app {
 
+namespace calls {
+int (*Link)(const char* from, const char* to) = ::link;
+int (*RenameNoReplace)(const char* from, const char* to) = [](const char* from, const char* to) {
+  return ::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE);
+};
+}  // namespace calls
+
 namespace {
+
+constexpr char kTemporary[] = ".new-XXXXXX";
+constexpr std::size_t kTemporaryLength = sizeof kTemporary - 1;
+// A leftover this young may still be a writer's that holds no lock (on a file system without
+// locks, or a game from before them): writing one takes milliseconds.
+constexpr time_t kLeftoverSeconds = 60;
 
 std::string Why(const std::string& path, const char* doing) {
   return path + ": cannot " + doing + ": " + std::strerror(errno);
 }
 
-std::string FolderOf(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-// Writes the temporary file and syncs it; `temporary` is its name. Empty or the error.
-std::string WriteTemporary(const std::string& path, std::string_view contents, std::string& temporary) {
-  std::vector<char> name(path.begin(), path.end());
-  const char suffix[] = ".new-XXXXXX";
-  name.insert(name.end(), suffix, suffix + sizeof suffix);  // with its terminating zero
-  const int fd = mkstemp(name.data());
-  if (fd < 0) return Why(path, "be written");
-  temporary = name.data();
+// Writes all of `contents` to `fd`; false with errno set when it cannot.
+bool WriteAll(int fd, std::string_view contents) {
   const char* at = contents.data();
   std::size_t left = contents.size();
   while (left > 0) {
     const ssize_t written = write(fd, at, left);
     if (written < 0 && errno == EINTR) continue;
     if (written <= 0) {
-      std::string error = Why(path, "be written");
-      close(fd);
-      unlink(temporary.c_str());
-      return error;
+      if (written == 0) errno = EIO;
+      return false;
     }
     at += written;
     left -= static_cast<std::size_t>(written);
+  }
+  return true;
+}
+
+// Writes the temporary file and syncs it; `temporary` is its name. Empty or the error.
+std::string WriteTemporary(const std::string& path, std::string_view contents, std::string& temporary) {
+  std::vector<char> name(path.begin(), path.end());
+  name.insert(name.end(), kTemporary, kTemporary + sizeof kTemporary);  // with its terminating zero
+  const int fd = mkstemp(name.data());
+  if (fd < 0) return Why(path, "be written");
+  temporary = name.data();
+  if (!WriteAll(fd, contents)) {
+    std::string error = Why(path, "be written");
+    close(fd);
+    unlink(temporary.c_str());
+    return error;
   }
   fchmod(fd, 0644);
   if (fsync(fd) != 0 || close(fd) != 0) {
@@ -63,7 +83,35 @@ void SyncFolder(const std::string& path) {
   close(fd);
 }
 
+// The errors of a file system that has no hard links, or no such rename.
+bool Unsupported(int error) {
+  return error == EPERM || error == EOPNOTSUPP || error == ENOSYS || error == EINVAL || error == ENOTSUP;
+}
+
+// The last way, where neither a hard link nor a rename that refuses to replace exists: the name
+// is taken by creating an empty file exclusively, and the written file renamed over it.
+std::string TakeByCreating(const std::string& path, const std::string& temporary, bool& taken) {
+  const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+  if (fd < 0) {
+    taken = errno == EEXIST;
+    return Why(path, "be written");
+  }
+  close(fd);
+  if (rename(temporary.c_str(), path.c_str()) != 0) {
+    std::string error = Why(path, "be written");
+    unlink(path.c_str());  // the empty file made just now
+    return error;
+  }
+  return "";
+}
+
 }  // namespace
+
+std::string FolderOf(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
 
 std::string WriteFileAtomically(const std::string& path, std::string_view contents) {
   std::string temporary;
@@ -82,13 +130,23 @@ std::string WriteNewFileAtomically(const std::string& path, std::string_view con
   std::string temporary;
   if (std::string error = WriteTemporary(path, contents, temporary); !error.empty()) return error;
   // A hard link takes the name only if it is free; the temporary name then goes.
-  if (link(temporary.c_str(), path.c_str()) != 0) {
+  std::string error;
+  if (calls::Link(temporary.c_str(), path.c_str()) == 0) {
+    unlink(temporary.c_str());
+  } else if (!Unsupported(errno)) {
     taken = errno == EEXIST;
-    std::string error = Why(path, "be written");
+    error = Why(path, "be written");
+  } else if (calls::RenameNoReplace(temporary.c_str(), path.c_str()) == 0) {
+  } else if (!Unsupported(errno)) {
+    taken = errno == EEXIST;
+    error = Why(path, "be written");
+  } else {
+    error = TakeByCreating(path, temporary, taken);
+  }
+  if (!error.empty()) {
     unlink(temporary.c_str());
     return error;
   }
-  unlink(temporary.c_str());
   SyncFolder(path);
   return "";
 }
@@ -141,6 +199,78 @@ std::string ReadSmallFile(const std::string& path, std::size_t limit, std::strin
   }
   contents.resize(got);
   return "";
+}
+
+std::string FollowLinks(const std::string& path, std::string& why) {
+  std::string at = path;
+  for (int hop = 0; hop < 40; ++hop) {
+    struct stat info {};
+    if (lstat(at.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return at;
+    std::vector<char> target(static_cast<std::size_t>(std::max<off_t>(info.st_size, 255)) + 2);
+    const ssize_t length = readlink(at.c_str(), target.data(), target.size());
+    if (length < 0 || static_cast<std::size_t>(length) >= target.size()) {
+      why = length < 0 ? std::strerror(errno) : "the symbolic link changed while it was read";
+      return "";
+    }
+    const std::string to(target.data(), static_cast<std::size_t>(length));
+    at = !to.empty() && to[0] == '/' ? to : FolderOf(at) + "/" + to;
+  }
+  why = "too many symbolic links, or links that go round in a circle";
+  return "";
+}
+
+FolderLock::FolderLock(const std::string& folder, Kind kind, int waitMilliseconds) {
+  fd_ = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd_ < 0) {
+    supported_ = false;
+    return;
+  }
+  const int operation = (kind == Kind::Shared ? LOCK_SH : LOCK_EX) | LOCK_NB;
+  for (int waited = 0;; waited += 5) {
+    if (flock(fd_, operation) == 0) {
+      held_ = true;
+      return;
+    }
+    if (errno == EINTR) continue;
+    if (errno != EWOULDBLOCK) {
+      supported_ = false;
+      return;
+    }
+    if (waited >= waitMilliseconds) return;
+    const timespec pause{0, 5'000'000};
+    nanosleep(&pause, nullptr);
+  }
+}
+
+FolderLock::~FolderLock() {
+  if (fd_ >= 0) close(fd_);  // and with it the lock
+}
+
+int RemoveLeftovers(const std::string& folder, const std::function<bool(std::string_view file)>& isOurs) {
+  const FolderLock lock(folder, FolderLock::Kind::Exclusive, 0);
+  if (!lock.Held()) return 0;  // a writer is at work, or nothing tells whether one is
+  DIR* dir = opendir(folder.c_str());
+  if (dir == nullptr) return 0;
+  const time_t now = time(nullptr);
+  int removed = 0;
+  while (const dirent* entry = readdir(dir)) {
+    const std::string_view name = entry->d_name;
+    if (name.size() <= kTemporaryLength) continue;
+    const std::string_view file = name.substr(0, name.size() - kTemporaryLength);
+    const std::string_view tail = name.substr(file.size());
+    if (tail.substr(0, 5) != ".new-" ||
+        !std::all_of(tail.begin() + 5, tail.end(),
+                     [](char c) { return std::isalnum(static_cast<unsigned char>(c)); }) ||
+        !isOurs(file))
+      continue;
+    struct stat info {};
+    if (fstatat(dirfd(dir), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(info.st_mode) ||
+        info.st_uid != geteuid() || info.st_mtime + kLeftoverSeconds > now)
+      continue;
+    if (unlinkat(dirfd(dir), entry->d_name, 0) == 0) ++removed;
+  }
+  closedir(dir);
+  return removed;
 }
 
 }  // namespace app

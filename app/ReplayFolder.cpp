@@ -50,23 +50,31 @@ std::string ReplayFileText(const RecordedMatch& match, const std::tm& when) {
 }
 
 std::string ReplayFolder::Keep(const RecordedMatch& match, std::time_t when) {
+  WaitForPrune();  // the last one's, long done by the end of a match
   std::tm local{};
   localtime_r(&when, &local);
   if (std::string problem = MakeFolders(folder_); !problem.empty()) {
     platform::Warn(messages_, "", problem + "; the match is not kept as a replay");
     return "";
   }
+  const std::string path = Write(match, local);
+  if (!path.empty()) {
+    pruner_ = std::thread([this] { Prune(); });
+  }
+  return path;
+}
+
+std::string ReplayFolder::Write(const RecordedMatch& match, const std::tm& local) {
   const std::string text = ReplayFileText(match, local);
+  // Held while its temporary file exists, so that no other game takes that for a dead writer's.
+  const FolderLock lock(folder_, FolderLock::Kind::Shared, 2000);
   std::string name = ReplayFileName(match, local);
   // Two matches ending in the same second with the same score: the later gets a number.
   for (int n = 2; n < 100; ++n) {
     const std::string path = folder_ + "/" + name;
     bool taken = false;
     const std::string problem = WriteNewFileAtomically(path, text, taken);
-    if (problem.empty()) {
-      Prune();
-      return path;
-    }
+    if (problem.empty()) return path;
     if (!taken) {
       platform::Warn(messages_, "", problem + "; the match is not kept as a replay");
       return "";
@@ -78,7 +86,18 @@ std::string ReplayFolder::Keep(const RecordedMatch& match, std::time_t when) {
   return "";
 }
 
+ReplayFolder::~ReplayFolder() {
+  stopping_ = true;
+  WaitForPrune();
+}
+
+void ReplayFolder::WaitForPrune() {
+  if (pruner_.joinable()) pruner_.join();
+}
+
 void ReplayFolder::Prune() {
+  if (OnPrune) OnPrune();
+  RemoveLeftovers(folder_, [](std::string_view file) { return IsReplayName(std::string(file)); });
   std::error_code error;
   std::vector<std::string> names;
   for (const auto& entry : std::filesystem::directory_iterator(folder_, error)) {
@@ -89,7 +108,7 @@ void ReplayFolder::Prune() {
   // The names begin with the date, so they sort oldest first; the number of a second file in the
   // same second sorts after the first's score.
   std::sort(names.begin(), names.end());
-  for (std::size_t i = 0; i + kept_ < names.size(); ++i) {
+  for (std::size_t i = 0; i + kept_ < names.size() && !stopping_; ++i) {
     std::filesystem::remove(folder_ + "/" + names[i], error);
     if (error) platform::Warn(messages_, folder_ + "/" + names[i], "cannot be removed: " + error.message());
   }

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <set>
 #include <sstream>
+#include <thread>
 
 #include "app/ReplayFolder.h"
 #include "app/ReplayReader.h"
@@ -49,6 +50,7 @@ TEST(ReplayFolder, NamesByDateAndScoreKeepsTheNewestAndTouchesNoOtherFile) {
   std::vector<std::string> kept;
   for (int i = 0; i < 5; ++i) kept.push_back(folder.Keep(match, start + 60 * i));
   kept.push_back(folder.Keep(match, start + 60 * 4));  // the same second and score again
+  folder.WaitForPrune();
   EXPECT_EQ(messages.str(), "");
   const std::set<std::string> names = Names(dir);
   EXPECT_EQ(names.size(), 5u);  // three replays and the two files that are not ours
@@ -63,6 +65,39 @@ TEST(ReplayFolder, NamesByDateAndScoreKeepsTheNewestAndTouchesNoOtherFile) {
   EXPECT_EQ(replay.Version, TAMBLIX_VERSION);
   EXPECT_EQ(replay.Ticks, 3);
   fs::remove_all(dir.parent_path());
+}
+
+// Thousands of old replays are removed without holding up the game; what a killed write left
+// behind goes too, and only that.
+TEST(ReplayFolder, OldReplaysAndLeftoversGoOffTheGamesThread) {
+  const fs::path dir = fs::temp_directory_path() / ("tamblix-prune-" + std::to_string(getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  for (int i = 0; i < 40; ++i) {
+    char name[64];
+    std::snprintf(name, sizeof name, "2001-01-01_00-%02d-00_1p_1-1.replay", i);
+    std::ofstream(dir / name) << "old\n";
+  }
+  const auto old = fs::file_time_type::clock::now() - std::chrono::hours(1);
+  for (const char* name : {"2001-01-01_00-00-00_1p_1-1.replay.new-Ab12Cd", "notes.txt.new-Ab12Cd"}) {
+    std::ofstream(dir / name) << "half";
+    fs::last_write_time(dir / name, old);
+  }
+  std::ostringstream messages;
+  app::ReplayFolder folder(dir.string(), messages, 5);
+  std::thread::id pruning;
+  folder.OnPrune = [&] { pruning = std::this_thread::get_id(); };
+  app::RecordedMatch match;
+  const std::string kept = folder.Keep(match, 1798617600);
+  folder.WaitForPrune();
+  EXPECT_NE(pruning, std::thread::id());
+  EXPECT_NE(pruning, std::this_thread::get_id());
+  EXPECT_EQ(messages.str(), "");
+  const std::set<std::string> names = Names(dir);
+  EXPECT_EQ(names.size(), 6u);  // the newest five and the file that is not ours
+  EXPECT_TRUE(names.count(fs::path(kept).filename().string()) && names.count("notes.txt.new-Ab12Cd"));
+  EXPECT_TRUE(names.count("2001-01-01_00-39-00_1p_1-1.replay"));
+  fs::remove_all(dir);
 }
 
 TEST(ReplayFolder, AFolderThatCannotBeMadeIsSaidAndNothingElseHappens) {
