@@ -1,9 +1,13 @@
 #include "app/KeyBindings.h"
 
+#include "platform/VirtualKeys.h"
+
 namespace app {
 
 std::int16_t KeyBindings::Translate(std::int16_t pressed, bool onMenu) const {
-  if (onMenu && (pressed == 38 || pressed == 40 || pressed == 13)) return pressed;
+  namespace VirtualKey = platform::VirtualKey;
+  if (onMenu && (pressed == VirtualKey::Up || pressed == VirtualKey::Down || pressed == VirtualKey::Enter))
+    return pressed;
   for (int player = 0; player < 2; ++player)
     for (int action = 0; action < 3; ++action)
       if (keys_[player][action] == pressed) return kDefaultKeys[player][action];

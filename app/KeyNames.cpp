@@ -1,10 +1,13 @@
 #include "app/KeyNames.h"
 
 #include "platform/DataFile.h"
+#include "platform/VirtualKeys.h"
 
 namespace app {
 
 namespace {
+
+namespace VK = platform::VirtualKey;
 
 struct NamedKey {
   std::string_view Name;
@@ -13,42 +16,42 @@ struct NamedKey {
 
 // Keys outside the runs of letters, digits, keypad digits and function keys.
 constexpr NamedKey kNamedKeys[] = {
-    {"Backspace", 8},
-    {"Tab", 9},
-    {"Enter", 13},
-    {"Shift", 16},
-    {"Ctrl", 17},
-    {"Alt", 18},
-    {"Pause", 19},
-    {"CapsLock", 20},
-    {"Escape", 27},
-    {"Space", 32},
-    {"PageUp", 33},
-    {"PageDown", 34},
-    {"End", 35},
-    {"Home", 36},
-    {"Left", 37},
-    {"Up", 38},
-    {"Right", 39},
-    {"Down", 40},
-    {"Insert", 45},
-    {"Delete", 46},
-    {"KeypadMultiply", 106},
-    {"KeypadPlus", 107},
-    {"KeypadMinus", 109},
-    {"KeypadPeriod", 110},
-    {"KeypadDivide", 111},
-    {"Semicolon", 186},
-    {"Equals", 187},
-    {"Comma", 188},
-    {"Minus", 189},
-    {"Period", 190},
-    {"Slash", 191},
-    {"Grave", 192},
-    {"LeftBracket", 219},
-    {"Backslash", 220},
-    {"RightBracket", 221},
-    {"Apostrophe", 222},
+    {"Backspace", VK::Backspace},
+    {"Tab", VK::Tab},
+    {"Enter", VK::Enter},
+    {"Shift", VK::Shift},
+    {"Ctrl", VK::Control},
+    {"Alt", VK::Alt},
+    {"Pause", VK::Pause},
+    {"CapsLock", VK::CapsLock},
+    {"Escape", VK::Escape},
+    {"Space", VK::Space},
+    {"PageUp", VK::PageUp},
+    {"PageDown", VK::PageDown},
+    {"End", VK::End},
+    {"Home", VK::Home},
+    {"Left", VK::Left},
+    {"Up", VK::Up},
+    {"Right", VK::Right},
+    {"Down", VK::Down},
+    {"Insert", VK::Insert},
+    {"Delete", VK::Delete},
+    {"KeypadMultiply", VK::KeypadMultiply},
+    {"KeypadPlus", VK::KeypadPlus},
+    {"KeypadMinus", VK::KeypadMinus},
+    {"KeypadPeriod", VK::KeypadPeriod},
+    {"KeypadDivide", VK::KeypadDivide},
+    {"Semicolon", VK::Semicolon},
+    {"Equals", VK::Equals},
+    {"Comma", VK::Comma},
+    {"Minus", VK::Minus},
+    {"Period", VK::Period},
+    {"Slash", VK::Slash},
+    {"Grave", VK::Grave},
+    {"LeftBracket", VK::LeftBracket},
+    {"Backslash", VK::Backslash},
+    {"RightBracket", VK::RightBracket},
+    {"Apostrophe", VK::Apostrophe},
 };
 
 // A number of one or two digits from 0 to `high`, after `prefix`.
@@ -76,8 +79,8 @@ std::optional<std::int16_t> KeyCodeOfName(std::string_view name) {
   }
   for (const NamedKey& key : kNamedKeys)
     if (platform::SameIgnoringAsciiCase(key.Name, name)) return key.Code;
-  if (const auto n = Numbered(name, "Keypad", 0, 9)) return static_cast<std::int16_t>(96 + *n);
-  if (const auto n = Numbered(name, "F", 1, 12)) return static_cast<std::int16_t>(111 + *n);
+  if (const auto n = Numbered(name, "Keypad", 0, 9)) return static_cast<std::int16_t>(VK::Keypad0 + *n);
+  if (const auto n = Numbered(name, "F", 1, 12)) return static_cast<std::int16_t>(VK::F1 - 1 + *n);
   return std::nullopt;
 }
 
@@ -85,8 +88,8 @@ std::string KeyNameOfCode(std::int16_t code) {
   if ((code >= 'A' && code <= 'Z') || (code >= '0' && code <= '9')) return std::string(1, static_cast<char>(code));
   for (const NamedKey& key : kNamedKeys)
     if (key.Code == code) return std::string(key.Name);
-  if (code >= 96 && code <= 105) return "Keypad" + std::to_string(code - 96);
-  if (code >= 112 && code <= 123) return "F" + std::to_string(code - 111);
+  if (code >= VK::Keypad0 && code <= VK::Keypad0 + 9) return "Keypad" + std::to_string(code - VK::Keypad0);
+  if (code >= VK::F1 && code <= VK::F1 + 11) return "F" + std::to_string(code - VK::F1 + 1);
   return "";
 }
 

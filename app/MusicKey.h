@@ -6,10 +6,11 @@
 
 #include "platform/Form.h"
 #include "platform/Services.h"
+#include "platform/VirtualKeys.h"
 
 namespace app {
 
-constexpr std::int16_t kMusicKey = 77;  // M
+constexpr std::int16_t kMusicKey = platform::VirtualKey::M;
 
 // Wraps the window's key handlers. `on` is whether the music plays now; `changed` is told each
 // switch (to keep it in the settings).

@@ -1,6 +1,7 @@
 #include "app/ReplayPlayer.h"
 
 #include "platform/Failure.h"
+#include "platform/VirtualKeys.h"
 #include "ui/GameForm.h"
 
 namespace app {
@@ -30,7 +31,7 @@ void ReplayPlayer::Attach(ui::GameForm& game) {
     };
   }
   window.OnKeyDown = [this](std::int16_t code, int) {
-    if (code == 27) inner_.EndProgram();
+    if (code == platform::VirtualKey::Escape) inner_.EndProgram();
   };
   window.OnKeyUp = [](std::int16_t, int) {};
 

@@ -110,7 +110,9 @@ struct Reader {
 
 }  // namespace
 
-bool IsReservedKey(std::int16_t code) { return code == 27 || code == kMusicKey || code == 122; }
+bool IsReservedKey(std::int16_t code) {
+  return code == platform::VirtualKey::Escape || code == kMusicKey || code == platform::VirtualKey::F11;
+}
 
 ParsedSettings ParseSettings(std::string_view text) {
   Reader reader;

@@ -15,6 +15,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/VirtualKeys.h"
+
 namespace app {
 
 // The players' keys by player (0 the left player, 1 the right) and action.
@@ -22,7 +24,9 @@ enum KeyAction { kWalkLeft = 0, kWalkRight = 1, kJump = 2 };
 using PlayerKeys = std::array<std::array<std::int16_t, 3>, 2>;
 
 // The keys the game itself answers to, which the players' keys stand for.
-constexpr PlayerKeys kDefaultKeys = {{{65, 68, 87}, {37, 39, 38}}};
+constexpr PlayerKeys kDefaultKeys = {
+    {{platform::VirtualKey::A, platform::VirtualKey::D, platform::VirtualKey::W},
+     {platform::VirtualKey::Left, platform::VirtualKey::Right, platform::VirtualKey::Up}}};
 
 // Keys kept for the game's own use, never given to a player: Escape (the menu), M (the music) and
 // F11 (full screen).

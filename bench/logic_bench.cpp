@@ -37,7 +37,7 @@ class NullHost : public Host {
   void BlitPicture(const platform::PictureRef&, float, float, platform::RasterOp) override {}
   void DrawActor(const Actor&) override {}
   void SetCaption(HudLabel label, const std::string& caption) override { captions_[static_cast<int>(label)] = caption; }
-  Int32 TimerInterval() override { return 10; }
+  Int32 TimerInterval() override { return game::TickInterval; }
   void SetWinPicture(platform::PictureRef picture) override { winPicture_ = std::move(picture); }
   void ShowWinForm() override {
     Int32 interval = 10;

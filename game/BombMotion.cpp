@@ -4,8 +4,6 @@
 
 #include <cmath>
 
-#include "game/PlayerMotion.h"
-
 namespace game {
 
 void StepBomb() {

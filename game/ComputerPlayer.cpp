@@ -16,7 +16,6 @@ namespace game {
 Int32 AiIdleTicks = 0;
 
 namespace {
-constexpr float WalkSpeed = 15.0f;
 constexpr float AimedJumpMaxVY = 10.0f;
 constexpr Int32 IdleLimit = 60;
 }  // namespace

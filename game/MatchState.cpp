@@ -16,12 +16,24 @@ Int16 GameMode = 0;
 Int16 InMatch = 0;
 Int16 ExplosionFrames = 0;
 Int16 ExplosionTick = 0;
-Bool16 MusicEnabled = False16;
 std::string DataFolder;
 
 namespace {
 Host* currentHost = nullptr;
+
+void PlacePlayer(Actor& player, Int16 x) {
+  player.X = x;
+  player.Radius = PlayerRadius;
+  player.Y = PlayerStartY;
+  player.Landed = True16;
 }
+
+void PlaceBomb(Int16 x) {
+  Bomb.X = x;
+  Bomb.Radius = BombRadius;
+  Bomb.Y = BombStartY;
+}
+}  // namespace
 
 void SetHost(Host* host) { currentHost = host; }
 
@@ -37,50 +49,27 @@ void InitGame() {
   DataFolder = std::string("Data") + static_cast<char>(std::filesystem::path::preferred_separator);
   NetPicture = host.LoadPictureFile(DataFolder + "Net.bmp");
 
-  RightPlayer.X = 500;
-  RightPlayer.Radius = 50;
-  RightPlayer.Y = 400;
-  RightPlayer.Landed = True16;
+  PlacePlayer(RightPlayer, RightPlayerStartX);
   RightPlayer.Lives = StartLives;
   host.LoadSpriteSet(RightPlayer.Sets[0], "Char2", 6);
 
-  LeftPlayer.X = 100;
-  LeftPlayer.Radius = 50;
-  LeftPlayer.Y = Sub16(FloorY, 50);
-  LeftPlayer.Landed = True16;
+  PlacePlayer(LeftPlayer, LeftPlayerStartX);
   LeftPlayer.Lives = StartLives;
   host.LoadSpriteSet(LeftPlayer.Sets[0], "Char1", 6);
 
-  Bomb.X = 100;
-  Bomb.Radius = 40;
-  Bomb.Y = 330;
+  PlaceBomb(LeftPlayerStartX);
   host.LoadSpriteSet(Bomb.Sets[0], "bomb", 10);
   host.LoadSpriteSet(Bomb.Sets[1], "exp", 7);
 }
 
 void ResetRally() {
-  RightPlayer.Landed = True16;
-  LeftPlayer.Landed = True16;
-
-  RightPlayer.X = 500;
-  RightPlayer.Radius = 50;
-  RightPlayer.Y = 400;
-
-  LeftPlayer.X = 100;
-  LeftPlayer.Radius = 50;
-  LeftPlayer.Y = 400;
+  PlacePlayer(RightPlayer, RightPlayerStartX);
+  PlacePlayer(LeftPlayer, LeftPlayerStartX);
 
   // Both sides of the comparison are 32-bit floats; exactly 0.5 goes to the left player.
   const float r = TheHost().RandomUnit();
-  if (r < 0.5f) {
-    Bomb.X = RightPlayer.X;
-  } else {
-    Bomb.X = LeftPlayer.X;
-  }
-
-  Bomb.Radius = 40;
+  PlaceBomb(r < 0.5f ? RightPlayer.X : LeftPlayer.X);
   Bomb.ActiveSet = 0;
-  Bomb.Y = 330;
 }
 
 void ResetMatch() {
@@ -91,7 +80,7 @@ void ResetMatch() {
 }
 
 void StartNextMatch(Int32& timerInterval) {
-  timerInterval = 10;
+  timerInterval = TickInterval;
   ResetMatch();
 }
 
@@ -105,7 +94,6 @@ void ClearGameState() {
   InMatch = 0;
   ExplosionFrames = 0;
   ExplosionTick = 0;
-  MusicEnabled = False16;
   DataFolder.clear();
   AiIdleTicks = 0;
 }

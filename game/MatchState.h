@@ -44,8 +44,20 @@ inline constexpr Int16 NetTopY = 300;
 inline constexpr Int16 StartLives = 15;
 inline constexpr Int16 FuseSeconds = 10;
 inline constexpr Int16 BounceLimit = 3;
+inline constexpr Int16 Gravity = 2;        // pixels per tick per tick, for players and bomb alike
+inline constexpr float WalkSpeed = 15.0f;  // pixels per tick, by the keys and the computer player alike
+inline constexpr Int32 TickInterval = 10;  // milliseconds of the game timer, from the start and after each match
+// Where a rally starts: the players standing on the floor at their places, the bomb above one of them.
+inline constexpr Int16 PlayerRadius = 50;
+inline constexpr Int16 BombRadius = 40;
+inline constexpr Int16 LeftPlayerStartX = 100;
+inline constexpr Int16 RightPlayerStartX = 500;
+inline constexpr Int16 PlayerStartY = FloorY - PlayerRadius;
+inline constexpr Int16 BombStartY = 330;
 // The net's line and the blast's reach are floating-point quotients wherever they are used.
 inline constexpr double NetX = 630.0 / 2;
+// The net's picture (10 pixels wide) is drawn centred on its line, its top on the net's top.
+inline constexpr double NetPictureLeft = NetX - 5;
 inline constexpr double BlastReach = 450.0 / 2;
 
 extern Actor RightPlayer;
@@ -57,7 +69,6 @@ extern Int16 GameMode;    // 0 one player against the computer, 1 two players
 extern Int16 InMatch;     // 1 while a match is played, 0 on the menu
 extern Int16 ExplosionFrames;
 extern Int16 ExplosionTick;
-extern Bool16 MusicEnabled;
 extern std::string DataFolder;  // "Data" and this system's separator
 
 // Once, at start-up: the data folder, the net picture, the sprite sets, the actors' places.
@@ -66,8 +77,8 @@ void InitGame();
 void ResetRally();
 // The start of every match: a rally, the clock at 0 and full lives.
 void ResetMatch();
-// What the winner dialog's OK does before it closes: the game timer's interval back at 10 ms, the
-// value it has from the start, then ResetMatch.
+// What the winner dialog's OK does before it closes: the game timer's interval back at
+// TickInterval, the value it has from the start, then ResetMatch.
 void StartNextMatch(Int32& timerInterval);
 
 // Every variable back to zero, as at program start (the computer player's counter included).

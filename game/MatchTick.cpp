@@ -87,7 +87,8 @@ void MatchTick() {
   // The playfield as the last tick left it; each actor's animation steps right after it is
   // drawn. The players' jump frames hold at their ends, the bomb's spin wraps round.
   host.ClearPlayfield();
-  host.BlitPicture(NetPicture, static_cast<float>(NetX - 5), static_cast<float>(NetTopY), platform::RasterOp::SrcCopy);
+  host.BlitPicture(NetPicture, static_cast<float>(NetPictureLeft), static_cast<float>(NetTopY),
+                   platform::RasterOp::SrcCopy);
   host.DrawActor(RightPlayer);
   StepAnimation(RightPlayer, False16);
   host.DrawActor(LeftPlayer);

@@ -3,10 +3,12 @@
 // direction key is still down, and a repeated press sets the same speed again.
 #include "game/PlayerControls.h"
 
+#include "platform/VirtualKeys.h"
+
 namespace game {
 
 namespace {
-constexpr float WalkSpeed = 15.0f;
+namespace VirtualKey = platform::VirtualKey;
 constexpr float JumpSpeed = -30.0f;
 }  // namespace
 
@@ -37,20 +39,20 @@ void ApplyPlayerAction(Actor& player, Int16 action, Int16 phase) {
 
 void PlayerKey(Int16 keyCode, Int16 phase) {
   switch (keyCode) {
-    case 37: ApplyPlayerAction(RightPlayer, ActionLeft, phase); break;
-    case 38: ApplyPlayerAction(RightPlayer, ActionJump, phase); break;
-    case 39: ApplyPlayerAction(RightPlayer, ActionRight, phase); break;
-    case 65:
+    case VirtualKey::Left: ApplyPlayerAction(RightPlayer, ActionLeft, phase); break;
+    case VirtualKey::Up: ApplyPlayerAction(RightPlayer, ActionJump, phase); break;
+    case VirtualKey::Right: ApplyPlayerAction(RightPlayer, ActionRight, phase); break;
+    case VirtualKey::A:
       if (GameMode == 1) ApplyPlayerAction(LeftPlayer, ActionLeft, phase);
       break;
-    case 68:
+    case VirtualKey::D:
       if (GameMode == 1) ApplyPlayerAction(LeftPlayer, ActionRight, phase);
       break;
-    case 87:
+    case VirtualKey::W:
       if (GameMode == 1) ApplyPlayerAction(LeftPlayer, ActionJump, phase);
       break;
     default:
-      // Escape (27) belongs to the window; every other key does nothing.
+      // Escape belongs to the window; every other key does nothing.
       break;
   }
 }

@@ -19,7 +19,7 @@ void ApplyPlayerAction(Actor& player, Int16 action, Int16 phase);
 void StartJump(Actor& player);
 
 // The key table: arrows steer RightPlayer, A/D/W steer LeftPlayer when GameMode is 1.
-// Escape (27) is the window's; every other code does nothing.
+// Escape is the window's; every other code does nothing.
 void PlayerKey(Int16 keyCode, Int16 phase);
 
 }  // namespace game

@@ -44,6 +44,7 @@ inline constexpr std::int16_t KeypadPeriod = 110;
 inline constexpr std::int16_t KeypadDivide = 111;
 inline constexpr std::int16_t F1 = 112;  // to F1 + 11, F12
 inline constexpr std::int16_t F11 = 122;
+inline constexpr std::int16_t F13 = 124;  // to F13 + 11, F24
 inline constexpr std::int16_t NumLock = 144;
 inline constexpr std::int16_t ScrollLock = 145;
 inline constexpr std::int16_t Semicolon = 186;

@@ -5,11 +5,12 @@
 
 namespace ui {
 
-FormAbout::FormAbout() : form_("FormAbout", "Form1", 599, 213) {
+FormAbout::FormAbout() : form_("FormAbout", "Form1", layout::AboutDialog.Width, layout::AboutDialog.Height) {
   form_.Borderless = true;
-  form_.BackColour = {64, 64, 64};
+  form_.BackColour = ColourOf(layout::AboutDialog.Back);
 
-  Shape1 = &AddOutline(form_, "Shape1", platform::Shape::Kind::Rectangle, 3, 3, 592, 208, 3, {255, 255, 128});
+  Shape1 = &AddOutline(form_, "Shape1", platform::Shape::Kind::Rectangle, layout::AboutDialog.Frame,
+                       layout::AboutDialog.FrameBorder, layout::AboutDialog.FrameColour);
   Label1 = &AddLabel(form_, "Label1", 33, 6, 0, 0, Translated("ORVENDALE Developer Group"), {255, 255, 128},
                      TimesFont(27.75, true, false), true);
   Label2 = &AddLabel(form_, "Label2", 39, 54, 0, 0, Translated("Tamblix V1.00"), {255, 255, 0},
@@ -30,9 +31,9 @@ FormAbout::FormAbout() : form_("FormAbout", "Form1", 599, 213) {
   Label5 = &AddLabel(form_, "Label5", 57, 141, 0, 0, Translated("Всё нарисовано и сочинено для этой игры"), {0, 255, 0},
                      TimesFont(14.25, true, true), true);
 
-  CommandOK = &Place<platform::Button>(form_, "CommandOK", 153, 174, 259, 28);
+  CommandOK = &Place<platform::Button>(form_, "CommandOK", layout::AboutButton);
   CommandOK->Caption = Translated("OK");
-  CommandOK->BackColour = {128, 128, 128};
+  CommandOK->BackColour = ColourOf(layout::ButtonColour);
   CommandOK->Font.Face = "MS Sans Serif";
   CommandOK->Font.Points = 8.25;
   CommandOK->Default = true;

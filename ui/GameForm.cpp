@@ -3,6 +3,7 @@
 #include "game/MatchState.h"
 #include "game/MatchTick.h"
 #include "game/PlayerControls.h"
+#include "platform/VirtualKeys.h"
 #include "ui/Controls.h"
 #include "ui/FormAbout.h"
 #include "ui/GameIcon.h"
@@ -17,14 +18,7 @@ namespace ui {
 using platform::Label;
 using platform::Shape;
 
-namespace {
-
-constexpr game::Int16 kEnter = 13;
-constexpr game::Int16 kEscape = 27;
-constexpr game::Int16 kUpArrow = 38;
-constexpr game::Int16 kDownArrow = 40;
-
-}  // namespace
+namespace {}  // namespace
 
 GameForm::GameForm(platform::Services& services) : services_(services), form_("GameForm", "Tamblix", 640, 480) {
   form_.Icon = GameIcon();
@@ -75,7 +69,7 @@ GameForm::GameForm(platform::Services& services) : services_(services), form_("G
   GetSizeImage->AutoSize = true;
   GetSizeImage->Visible = false;
 
-  form_.Timer1.Interval = 10;
+  form_.Timer1.Interval = game::TickInterval;
   form_.Timer1.Enabled = true;
   form_.Timer1.OnTimer = [this] { Timer(); };
   form_.Timer1.Idle = [] { return game::TickIsIdle(); };  // the window need not wake for such ticks
@@ -93,7 +87,7 @@ GameForm::~GameForm() { game::SetHost(nullptr); }
 void GameForm::Load() {
   game::InitGame();
   if (services_.Music().CanPlayMusic()) {
-    game::MusicEnabled = game::True16;
+    MusicEnabled = game::True16;
     services_.Music().SetMusicFile(game::DataFolder + "Menu.mid");
     services_.Music().PlayMusic();
   }
@@ -101,7 +95,7 @@ void GameForm::Load() {
 }
 
 void GameForm::SwitchMusic(const std::string& name) {
-  if (!game::IsTrue(game::MusicEnabled)) return;
+  if (!game::IsTrue(MusicEnabled)) return;
   services_.Music().SetMusicFile(game::DataFolder + name);
   services_.Music().PlayMusic();
 }
@@ -148,16 +142,16 @@ void GameForm::ShowMenuScreen() {
 }
 
 void GameForm::KeyDown(game::Int16 keyCode, int /*shift*/) {
-  if (keyCode == kEscape) {
+  if (keyCode == platform::VirtualKey::Escape) {
     ShowMenuScreen();
     return;
   }
   game::PlayerKey(keyCode, game::KeyPressed);
   // The arrows keep their meaning to the players on the menu too; up and down also move the ring.
   if (!MenuShown()) return;
-  if (keyCode == kUpArrow) MoveMenuRing(-1);
-  if (keyCode == kDownArrow) MoveMenuRing(+1);
-  if (keyCode == kEnter) ChooseMenuItem();
+  if (keyCode == platform::VirtualKey::Up) MoveMenuRing(-1);
+  if (keyCode == platform::VirtualKey::Down) MoveMenuRing(+1);
+  if (keyCode == platform::VirtualKey::Enter) ChooseMenuItem();
 }
 
 bool GameForm::MenuShown() const { return ControlImage[0]->Visible; }

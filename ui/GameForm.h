@@ -72,6 +72,7 @@ class GameForm : public game::Host {
 
   platform::Services& services_;
   platform::Form form_;
+  game::Bool16 MusicEnabled = game::False16;  // the music plays: there is a device and a soundfont
   std::unique_ptr<WinForm> winForm_;
   std::unique_ptr<PadControls> pads_;
 };

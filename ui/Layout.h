@@ -65,4 +65,26 @@ inline constexpr HudNumber PlayerOneLive{{39, 12, 16, 36}, {255, 255, 128}};   /
 inline constexpr HudNumber Timer{{285, 27, 16, 36}, {255, 0, 0}};              // the rally's countdown
 inline constexpr HudNumber PlayerTwoLive{{531, 12, 16, 36}, {128, 255, 128}};  // the right player's lives
 
+// The two dialogs, framed 3 pixels in from their edges. The winner dialog shows the result's
+// picture at its left (at its own size, from the corner of its box), the heading and OK at its
+// right; the data generator's preview draws it by these boxes, and the tests of Data/ check that
+// each result's picture fits beside the heading and OK.
+struct Dialog {
+  int Width = 0, Height = 0;  // the client size
+  Box Frame;                  // the outline
+  int FrameBorder = 3;
+  Rgb Back, FrameColour;
+};
+inline constexpr Dialog WinDialog{546, 213, {3, 3, 541, 208}, 3, {0, 0, 0}, {255, 255, 0}};
+inline constexpr Box WinPicture{33, 24, 169, 178};
+inline constexpr Box WinHeading{243, 84, 259, 58};
+inline constexpr Rgb WinHeadingColour{255, 255, 0};
+inline constexpr Font WinHeadingFont{26.25, true, true};
+inline constexpr Box WinButton{240, 147, 244, 37};
+inline constexpr Font WinButtonFont{12, true, false};
+inline constexpr Rgb ButtonColour{128, 128, 128};
+
+inline constexpr Dialog AboutDialog{599, 213, {3, 3, 592, 208}, 3, {64, 64, 64}, {255, 255, 128}};
+inline constexpr Box AboutButton{153, 174, 259, 28};
+
 }  // namespace ui::layout

@@ -1,6 +1,7 @@
 #include "ui/PadControls.h"
 
 #include "game/MatchState.h"
+#include "platform/VirtualKeys.h"
 #include "ui/GameForm.h"
 
 namespace ui {
@@ -12,13 +13,13 @@ using platform::PadButton;
 struct PlayerKeys {
   game::Int16 Left, Right, Jump;
 };
-constexpr PlayerKeys kRightPlayerKeys{37, 39, 38};
-constexpr PlayerKeys kLeftPlayerKeys{65, 68, 87};
-constexpr game::Int16 kEscape = 27;
+namespace VirtualKey = platform::VirtualKey;
+constexpr PlayerKeys kRightPlayerKeys{VirtualKey::Left, VirtualKey::Right, VirtualKey::Up};
+constexpr PlayerKeys kLeftPlayerKeys{VirtualKey::A, VirtualKey::D, VirtualKey::W};
 
 // The key a pad's button presses in the mode being played; 0 for none.
 game::Int16 KeyOf(int pad, PadButton button) {
-  if (button == PadButton::Start || button == PadButton::Back) return kEscape;
+  if (button == PadButton::Start || button == PadButton::Back) return VirtualKey::Escape;
   const PlayerKeys* keys = &kRightPlayerKeys;
   if (game::GameMode == 1) {
     if (pad == 0) keys = &kLeftPlayerKeys;

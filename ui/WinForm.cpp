@@ -7,22 +7,24 @@
 namespace ui {
 
 WinForm::WinForm(platform::Timer& gameTimer)
-    : form_("WinForm", Translated("Победитель"), 546, 213), gameTimer_(gameTimer) {
+    : form_("WinForm", Translated("Победитель"), layout::WinDialog.Width, layout::WinDialog.Height),
+      gameTimer_(gameTimer) {
   form_.Borderless = true;
-  form_.BackColour = {0, 0, 0};
+  form_.BackColour = ColourOf(layout::WinDialog.Back);
 
-  Shape1 = &AddOutline(form_, "Shape1", platform::Shape::Kind::Rectangle, 3, 3, 541, 208, 3, {255, 255, 0});
+  Shape1 = &AddOutline(form_, "Shape1", platform::Shape::Kind::Rectangle, layout::WinDialog.Frame,
+                       layout::WinDialog.FrameBorder, layout::WinDialog.FrameColour);
 
-  WinImage = &Place<platform::ImageWidget>(form_, "WinImage", 33, 24, 169, 178);
+  WinImage = &Place<platform::ImageWidget>(form_, "WinImage", layout::WinPicture);
   WinImage->AutoSize = true;
 
-  WinLabel = &AddLabel(form_, "WinLabel", 243, 84, 259, 58, Translated("ПОБЕДИТЕЛЬ"), {255, 255, 0},
-                       TimesFont(26.25, true, true), false);
+  WinLabel = &AddLabel(form_, "WinLabel", layout::WinHeading, Translated("ПОБЕДИТЕЛЬ"), layout::WinHeadingColour,
+                       layout::WinHeadingFont, false);
 
-  WinButtonOK = &Place<platform::Button>(form_, "WinButtonOK", 240, 147, 244, 37);
+  WinButtonOK = &Place<platform::Button>(form_, "WinButtonOK", layout::WinButton);
   WinButtonOK->Caption = Translated("OK");
-  WinButtonOK->BackColour = {128, 128, 128};
-  WinButtonOK->Font = TimesFont(12, true, false);
+  WinButtonOK->BackColour = ColourOf(layout::ButtonColour);
+  WinButtonOK->Font = TimesFont(layout::WinButtonFont);
   WinButtonOK->Default = true;
   WinButtonOK->Cancel = true;
   WinButtonOK->OnClick = [this] { WinButtonOKClick(); };

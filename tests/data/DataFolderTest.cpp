@@ -85,14 +85,15 @@ TEST(DataFolder, PicturesFitWhereTheGameShowsThem) {
   const Picture net = LoadPicture(DataPath("Net.bmp"));
   EXPECT_EQ(net.Width, 10);
   EXPECT_EQ(300 + net.Height, 450);
-  // The winner picture sits at (33, 24) in a 546 x 213 dialog framed 3 pixels in, left of the
-  // heading at x 243 and the OK button at x 240.
+  // The winner picture sits at its corner of the dialog, inside the frame, left of the heading
+  // and the OK button.
+  namespace layout = ui::layout;
   for (const char* name : {"Ewin.jpg", "Gwin.jpg", "Nwin.jpg"}) {
     SCOPED_TRACE(name);
     const Picture win = LoadPicture(DataPath(name));
     ASSERT_GT(win.Width, 0) << win.Error;
-    EXPECT_LE(33 + win.Width, 240);
-    EXPECT_LE(24 + win.Height, 213 - 6);
+    EXPECT_LE(layout::WinPicture.Left + win.Width, std::min(layout::WinButton.Left, layout::WinHeading.Left));
+    EXPECT_LE(layout::WinPicture.Top + win.Height, layout::WinDialog.Height - 2 * layout::WinDialog.Frame.Top);
     EXPECT_GE(win.Width, 120);
     EXPECT_GE(win.Height, 120);
   }

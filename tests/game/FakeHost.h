@@ -27,10 +27,10 @@ inline std::string ActorName(const game::Actor& actor) {
 
 class FakeHost : public game::Host {
  public:
-  std::vector<std::string> Calls;  // one line per call, in order
-  std::deque<float> Randoms;       // what RandomUnit() serves, front first
-  game::Int32 Interval = 10;       // Timer1.Interval
-  std::string Captions[3];         // by HudLabel
+  std::vector<std::string> Calls;             // one line per call, in order
+  std::deque<float> Randoms;                  // what RandomUnit() serves, front first
+  game::Int32 Interval = game::TickInterval;  // Timer1.Interval
+  std::string Captions[3];                    // by HudLabel
 
   platform::PictureRef LoadPictureFile(const std::string& path) override {
     Calls.push_back("load " + path);

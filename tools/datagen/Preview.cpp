@@ -188,17 +188,24 @@ void WritePreviews(const std::string& dataFolder, const std::string& outFolder, 
   // The winner dialog with each picture.
   const char* results[] = {"Ewin.jpg", "Gwin.jpg", "Nwin.jpg"};
   for (const char* result : results) {
-    Drawing d(546, 213);
+    namespace layout = ui::layout;
+    const layout::Dialog& dialog = layout::WinDialog;
+    Drawing d(dialog.Width, dialog.Height);
     cairo_t* cr = d.Cr();
-    cairo_set_source_rgb(cr, 0, 0, 0);
+    cairo_set_source_rgb(cr, dialog.Back.R / 255.0, dialog.Back.G / 255.0, dialog.Back.B / 255.0);
     cairo_paint(cr);
-    cairo_rectangle(cr, 3 + 1.5, 3 + 1.5, 541 - 3, 208 - 3);
-    cairo_set_source_rgb(cr, 1, 1, 0);
-    cairo_set_line_width(cr, 3);
+    // The outline's stroke is centred on its path, half its width in from the frame's edges.
+    const double half = dialog.FrameBorder / 2.0;
+    cairo_rectangle(cr, dialog.Frame.Left + half, dialog.Frame.Top + half, dialog.Frame.Width - dialog.FrameBorder,
+                    dialog.Frame.Height - dialog.FrameBorder);
+    cairo_set_source_rgb(cr, dialog.FrameColour.R / 255.0, dialog.FrameColour.G / 255.0, dialog.FrameColour.B / 255.0);
+    cairo_set_line_width(cr, dialog.FrameBorder);
     cairo_stroke(cr);
-    d.Paste(data.Picture(result), 33, 24);
-    Caption(cr, CaptionFont(), 26.25, 255, 255, 0, 243, 84, "ПОБЕДИТЕЛЬ");
-    cairo_rectangle(cr, 240, 147, 244, 37);
+    d.Paste(data.Picture(result), layout::WinPicture.Left, layout::WinPicture.Top);
+    Caption(cr, CaptionFont(), layout::WinHeadingFont.Points, layout::WinHeadingColour.R, layout::WinHeadingColour.G,
+            layout::WinHeadingColour.B, layout::WinHeading.Left, layout::WinHeading.Top, "ПОБЕДИТЕЛЬ");
+    const layout::Box& ok = layout::WinButton;
+    cairo_rectangle(cr, ok.Left, ok.Top, ok.Width, ok.Height);
     cairo_set_source_rgb(cr, 0.5, 0.5, 0.5);
     cairo_fill(cr);
     Caption(cr, NumberFont(), 12, 0, 0, 0, 348, 156, "OK");
