@@ -15,6 +15,7 @@
 #include "app/UserFolders.h"
 #include "platform/Failure.h"
 #include "platform/GameFolder.h"
+#include "platform/SafeText.h"
 #include "platform/sdl/SdlApplication.h"
 #include "ui/GameForm.h"
 #include "ui/Language.h"
@@ -51,7 +52,10 @@ int PlayGame(const Options& options) {
   if (options.ReplayFile) {
     replay = ReadReplay(*options.ReplayFile);
     if (replay->Version != TAMBLIX_VERSION) {
-      platform::Warn(replay->Name, "recorded by Tamblix " + replay->Version +
+      // The version is the file's own text: shown as it is only when it is a plain short word.
+      const std::string& version = replay->Version;
+      const bool plain = version.size() <= platform::MaxExcerptCharacters && platform::PrintableText(version);
+      platform::Warn(replay->Name, "recorded by Tamblix " + (plain ? version : platform::QuotedExcerpt(version)) +
                                        ", this is " TAMBLIX_VERSION
                                        "; it plays the same as long as the rules of the match are the same");
     }
@@ -97,14 +101,17 @@ int PlayGame(const Options& options) {
 
     // However the run ends, also by a failure inside the game, the match going on is kept (its
     // replay then shows how the failure came about), and the keys no longer look at this window.
+    // So too when the display goes (the X server killed), where the program ends at once.
     struct Ending {
       ReplayRecorder* Recorder;
       platform::SdlApplication& Application;
       ~Ending() {
         Application.SetKeyTranslation(nullptr);
+        Application.SetDisplayLostObserver(nullptr);
         if (Recorder != nullptr) Recorder->Finish();
       }
     } ending{recorder.get(), application};
+    if (recorder) application.SetDisplayLostObserver([&recorder] { recorder->Finish(); });
     return application.Run(gameForm.Window());
   } catch (...) {
     // Reported while the application, and with it the display, is still up: the report shows its

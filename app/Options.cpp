@@ -4,6 +4,8 @@
 #include <cmath>
 #include <functional>
 
+#include "platform/SafeText.h"
+
 namespace app {
 
 namespace {
@@ -15,7 +17,8 @@ struct Option {
   std::function<std::string(Options&, const std::string&)> Apply;  // an error message, or empty
 };
 
-std::string Quoted(const std::string& text) { return "'" + text + "'"; }
+// An argument as a message quotes it, escaped as every quoted text is.
+std::string Quoted(const std::string& text) { return platform::QuotedExcerpt(text); }
 
 // A whole number within [low, high], or an error message.
 std::string WholeNumber(const std::string& name, const std::string& text, int low, int high, int& out) {

@@ -3,6 +3,7 @@
 #include "app/AtomicFile.h"
 #include "app/ReplayRecorder.h"
 #include "platform/Failure.h"
+#include "platform/SafeText.h"
 
 namespace app {
 
@@ -69,8 +70,8 @@ Replay ParseReplay(std::string_view text, const std::string& name) {
     }
     if (const std::string_view forbidden = ForbiddenCommand(line); !forbidden.empty()) {
       Refuse(name, lineNumber,
-             "'" + std::string(forbidden) +
-                 "' is not allowed in a replay (it holds only keys, clicks, moves, random values and ticks)");
+             platform::QuotedExcerpt(forbidden) +
+                 " is not allowed in a replay (it holds only keys, clicks, moves, random values and ticks)");
     }
     std::optional<runner::Command> command;
     try {

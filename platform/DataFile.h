@@ -18,14 +18,15 @@ namespace platform {
 constexpr std::int64_t MaxDataFileBytes = std::int64_t{16} << 20;
 
 struct DataFile {
-  std::string Path;                 // the file read: as asked, or as found when only its case differs
+  std::string Path;                 // the file read, whole: as asked, or as found when only its case differs
   std::vector<std::uint8_t> Bytes;  // never empty
 };
 
-// Reads the file that `path` names (ResolvePathIgnoringCase). Raises a DataFile failure naming the
-// folder when a folder on the way is missing, is not a folder or cannot be searched, and naming the
-// file found (or asked for, when there is none) when it is missing, is no plain file after links,
-// is larger than `maxBytes`, is empty or cannot be read.
+// Reads the file that `path` names (ResolvePathIgnoringCase). Every name it gives, in Path and in
+// its failures, is whole: a relative one comes after the current folder, so that a message says
+// which folder was read. Raises a DataFile failure naming the folder when a folder on the way is missing, is not a
+// folder or cannot be searched, and naming the file found (or asked for, when there is none) when it is missing, is no
+// plain file after links, is larger than `maxBytes`, is empty or cannot be read.
 DataFile ReadDataFile(const std::string& path, std::int64_t maxBytes = MaxDataFileBytes);
 
 // The existing entry that `path` names when each of its components is compared without regard to

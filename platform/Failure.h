@@ -58,7 +58,8 @@ void Warn(std::ostream& to, const std::string& subject, const std::string& reaso
 using MessageBoxSink = std::function<void(const std::string& title, const std::string& text)>;
 void SetMessageBoxSink(MessageBoxSink sink);
 
-// Writes "tamblix: <subject>: <reason>" to stderr, shows the message in the sink's window if a sink
+// Writes "tamblix: <subject>: <reason>" to stderr (what of them a terminal must not get raw escaped
+// as platform/SafeText.h says, here as in Warn and what()), shows the message in the sink's window if a sink
 // is set, and returns the exit status (1). Guarded against being re-entered while it runs; never
 // throws (a failure of the window itself is only written to stderr).
 int ReportFailure(const Failure& failure) noexcept;

@@ -7,11 +7,11 @@
 
 namespace platform {
 
-// Where the game's Data/ is, looked for in this order:
+// Where the game's Data/ is: the game's own folder, wherever it is started from, as installed:
 //   1. the installed share folder: `installedData` (relative to the program's folder, such as
-//      "../share/tamblix") when it holds Data/ (an installed game never takes another folder's Data/),
-//   2. the current folder when it holds Data/ (the project root, a test's copy of Data/),
-//   3. the program's folder, then the one above it (the project root of build/tamblix).
+//      "../share/tamblix"),
+//   2. the program's folder, then the one above it (the project root of build/tamblix);
+//   3. only for a game with none of these, the current folder.
 // `programFolder` may be empty when it is unknown. Returns an empty path when none holds Data/.
 std::filesystem::path FindGameFolder(const std::filesystem::path& programFolder,
                                      const std::filesystem::path& currentFolder,

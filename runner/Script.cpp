@@ -7,6 +7,7 @@
 
 #include "platform/DataFile.h"
 #include "platform/Failure.h"
+#include "platform/SafeText.h"
 
 namespace runner {
 
@@ -14,46 +15,6 @@ namespace {
 
 [[noreturn]] void Malformed(std::int64_t lineNumber, const std::string& reason) {
   platform::Fail(platform::FailureKind::Script, LineSubject(lineNumber), reason);
-}
-
-// The length of the UTF-8 sequence at the start of `text` and the character it codes, or 0 when
-// it is not a valid one (overlong forms, surrogates and values past U+10FFFF are not).
-std::size_t Utf8Sequence(std::string_view text, char32_t& character) {
-  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-  const unsigned char first = byte(0);
-  std::size_t length = 0;
-  char32_t min = 0;
-  if (first < 0x80) {
-    character = first;
-    return 1;
-  } else if (first >= 0xC2 && first <= 0xDF) {
-    length = 2, character = first & 0x1F, min = 0x80;
-  } else if (first >= 0xE0 && first <= 0xEF) {
-    length = 3, character = first & 0x0F, min = 0x800;
-  } else if (first >= 0xF0 && first <= 0xF4) {
-    length = 4, character = first & 0x07, min = 0x10000;
-  } else {
-    return 0;
-  }
-  if (text.size() < length) return 0;
-  for (std::size_t i = 1; i < length; ++i) {
-    if ((byte(i) & 0xC0) != 0x80) return 0;
-    character = character << 6 | (byte(i) & 0x3F);
-  }
-  if (character < min || character > 0x10FFFF || (character >= 0xD800 && character <= 0xDFFF)) return 0;
-  return length;
-}
-
-// Characters a terminal must not get raw: controls, and those that reorder or hide the text
-// around them (bidirectional overrides and isolates, zero-width marks, the byte order mark).
-bool Unsafe(char32_t c) {
-  return c < 0x20 || (c >= 0x7F && c <= 0x9F) || (c >= 0x200B && c <= 0x200F) || (c >= 0x202A && c <= 0x202E) ||
-         (c >= 0x2066 && c <= 0x2069) || c == 0xFEFF;
-}
-
-void AppendHex(std::string& out, unsigned value, int digits) {
-  static const char hex[] = "0123456789ABCDEF";
-  for (int shift = 4 * (digits - 1); shift >= 0; shift -= 4) out += hex[(value >> shift) & 0xF];
 }
 
 std::vector<std::string_view> Words(std::string_view line) {
@@ -69,17 +30,6 @@ std::vector<std::string_view> Words(std::string_view line) {
 }
 
 std::string Quoted(std::string_view word) { return QuotedExcerpt(word); }
-
-// Whether a file name can be shown as it is: printable, valid UTF-8, nothing Unsafe.
-bool Printable(std::string_view text) {
-  for (std::size_t i = 0; i < text.size();) {
-    char32_t c = 0;
-    const std::size_t length = Utf8Sequence(text.substr(i), c);
-    if (length == 0 || Unsafe(c)) return false;
-    i += length;
-  }
-  return true;
-}
 
 // A whole decimal number within [low, high].
 std::int64_t Integer(std::string_view word, std::int64_t low, std::int64_t high, std::int64_t lineNumber,
@@ -207,37 +157,6 @@ constexpr std::pair<std::string_view, CommandKind> kCommandNames[] = {
 
 std::string LineSubject(std::int64_t lineNumber) { return "script line " + std::to_string(lineNumber); }
 
-std::string QuotedExcerpt(std::string_view text) {
-  std::string out = "'";
-  std::size_t shown = 0, i = 0;
-  for (; i < text.size() && shown < MaxExcerptCharacters; ++shown) {
-    char32_t c = 0;
-    const std::size_t length = Utf8Sequence(text.substr(i), c);
-    if (length == 0) {
-      out += "\\x";
-      AppendHex(out, static_cast<unsigned char>(text[i]), 2);
-      ++i;
-      continue;
-    }
-    if (c == '\\') {
-      out += "\\\\";
-    } else if (c < 0x80 && Unsafe(c)) {
-      out += "\\x";
-      AppendHex(out, static_cast<unsigned>(c), 2);
-    } else if (Unsafe(c)) {
-      out += "\\u{";
-      AppendHex(out, static_cast<unsigned>(c), 4);
-      out += '}';
-    } else {
-      out.append(text.substr(i, length));
-    }
-    i += length;
-  }
-  out += '\'';
-  if (i < text.size()) out += "... (" + std::to_string(text.size()) + " bytes)";
-  return out;
-}
-
 std::optional<CommandKind> CommandOfWord(std::string_view word) {
   for (const auto& [name, kind] : kCommandNames)
     if (name == word) return kind;
@@ -299,7 +218,7 @@ std::optional<Command> ParseLine(std::string_view line, std::int64_t lineNumber,
       if (!platform::EndsWithIgnoringAsciiCase(words[1], ".png")) {
         Malformed(lineNumber, "shot file " + Quoted(words[1]) + " must end in .png (a shot is a PNG picture)");
       }
-      if (words[1].size() > 4096 || !Printable(words[1])) {
+      if (words[1].size() > 4096 || !platform::PrintableText(words[1])) {
         Malformed(lineNumber, "shot file name " + Quoted(words[1]) +
                                   " is longer than 4096 bytes or holds control bytes or invalid UTF-8");
       }

@@ -17,6 +17,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/SafeText.h"
+
 namespace runner {
 
 enum class CommandKind { Random, Click, Move, KeyDown, KeyUp, Tick, Set, Ui, Shot };
@@ -87,11 +89,8 @@ std::optional<CommandKind> CommandOfWord(std::string_view word);
 std::optional<Command> ParseLine(std::string_view line, std::int64_t lineNumber,
                                  CommandSet allowed = CommandSet::All());
 
-// A piece of script text as a message may show it: in single quotes, at most MaxExcerptCharacters
-// characters (then "..." and the whole length in bytes), with control bytes, invalid UTF-8 and
-// the characters that reorder or hide text written as \xNN or \u{NNNN}, a backslash as \\.
-constexpr std::size_t MaxExcerptCharacters = 40;
-std::string QuotedExcerpt(std::string_view text);
+// A piece of script text as a message may show it (platform/SafeText.h).
+using platform::QuotedExcerpt;
 
 // The text of a Script failure's subject for a line: "script line N".
 std::string LineSubject(std::int64_t lineNumber);

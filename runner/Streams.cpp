@@ -79,19 +79,6 @@ std::streamsize FdOutput::xsputn(const char* text, std::streamsize count) {
   return count;
 }
 
-ClosedStreams HoldClosedStandardStreams() {
-  ClosedStreams closed;
-  bool* flags[] = {&closed.Input, &closed.Output, &closed.Error};
-  for (int fd = 0; fd <= 2; ++fd) {
-    if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
-    *flags[fd] = true;
-    // The lowest free number is taken: this one, since the ones below it are open by now.
-    const int held = ::open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
-    if (held != fd && held >= 0) ::close(held);
-  }
-  return closed;
-}
-
 int OpenScriptFile(const std::string& path) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
   if (fd < 0) platform::Fail(platform::FailureKind::Script, path, "the script cannot be read: " + ErrnoText(errno));

@@ -41,16 +41,6 @@ class FdOutput : public std::streambuf {
   std::vector<char> buffer_;
 };
 
-// The standard streams that the parent left closed. Each is then held open on /dev/null, so that
-// no file opened later takes its number (a font read as the script, a screenshot written as the
-// trace).
-struct ClosedStreams {
-  bool Input = false;
-  bool Output = false;
-  bool Error = false;
-};
-ClosedStreams HoldClosedStandardStreams();
-
 // Opens the script file named on the command line: anything that can be read but a folder (a
 // file, a pipe, a terminal). Raises a Script failure naming the file otherwise.
 int OpenScriptFile(const std::string& path);

@@ -8,11 +8,12 @@
 #include <string_view>
 
 #include "platform/Failure.h"
+#include "platform/StandardStreams.h"
 #include "runner/Runner.h"
 #include "runner/Streams.h"
 
 int main(int argc, char** argv) {
-  const runner::ClosedStreams closed = runner::HoldClosedStandardStreams();
+  const platform::ClosedStreams closed = platform::HoldClosedStandardStreams();
   if (argc == 2 && std::string_view(argv[1]) == "--help") {
     std::cout << "usage: tamblix-trace [SCRIPT]\n"
                  "  --help                 show this help and exit\n"

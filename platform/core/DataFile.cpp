@@ -118,6 +118,18 @@ class Descriptor {
   int fd_;
 };
 
+// A name as messages give it: whole, so that it says which folder was read whatever the current
+// folder is ("/usr/share/tamblix/Data/Net.bmp", not "Data/Net.bmp").
+std::string Whole(const std::string& name) {
+  if (name.empty() || name[0] == '/') return name;
+  char here[4096];
+  if (::getcwd(here, sizeof here) == nullptr) return name;  // a folder since removed: as asked
+  std::string_view rest = name;
+  while (rest.size() >= 2 && rest.substr(0, 2) == "./") rest.remove_prefix(2);
+  const std::string folder = here;
+  return (folder == "/" ? folder : folder + "/") + std::string(rest == "." ? std::string_view() : rest);
+}
+
 }  // namespace
 
 bool SameIgnoringAsciiCase(std::string_view a, std::string_view b) {
@@ -140,9 +152,10 @@ std::string ResolvePathIgnoringCase(const std::string& path) { return Resolve(pa
 
 DataFile ReadDataFile(const std::string& path, std::int64_t maxBytes) {
   const Lookup lookup = Resolve(path);
-  if (lookup.Found.empty()) Fail(FailureKind::DataFile, lookup.Subject.empty() ? path : lookup.Subject, lookup.Reason);
+  if (lookup.Found.empty())
+    Fail(FailureKind::DataFile, Whole(lookup.Subject.empty() ? path : lookup.Subject), lookup.Reason);
   DataFile file;
-  file.Path = lookup.Found;
+  file.Path = Whole(lookup.Found);
   const std::string& name = file.Path;
 
   // The kind is looked at before opening (opening a device can have effects of its own) and again

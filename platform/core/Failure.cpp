@@ -10,6 +10,8 @@
 #include <typeinfo>
 #include <utility>
 
+#include "platform/SafeText.h"
+
 namespace platform {
 
 namespace {
@@ -21,9 +23,10 @@ MessageBoxSink& Sink() {
 
 bool reporting = false;  // set while ReportFailure runs
 
+// Subjects and reasons name files and quote what they hold: whatever of that a terminal must not
+// get raw is escaped here, once for every message.
 std::string ReportText(const std::string& subject, const std::string& reason) {
-  if (subject.empty()) return reason;
-  return subject + ": " + reason;
+  return EscapedForTerminal(subject.empty() ? reason : subject + ": " + reason);
 }
 
 // A type as it is written in code ("std::length_error").

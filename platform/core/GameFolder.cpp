@@ -21,11 +21,12 @@ bool HoldsData(const std::filesystem::path& folder) {
 std::filesystem::path FindGameFolder(const std::filesystem::path& programFolder,
                                      const std::filesystem::path& currentFolder,
                                      const std::filesystem::path& installedData) {
-  if (!programFolder.empty() && HoldsData(programFolder / installedData))
-    return (programFolder / installedData).lexically_normal();
+  if (!programFolder.empty()) {
+    if (HoldsData(programFolder / installedData)) return (programFolder / installedData).lexically_normal();
+    if (HoldsData(programFolder)) return programFolder;
+    if (HoldsData(programFolder.parent_path())) return programFolder.parent_path();
+  }
   if (HoldsData(currentFolder)) return currentFolder;
-  if (HoldsData(programFolder)) return programFolder;
-  if (!programFolder.empty() && HoldsData(programFolder.parent_path())) return programFolder.parent_path();
   return {};
 }
 

@@ -9,9 +9,12 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <thread>
+#include <utility>
 
+#include "platform/EndSignals.h"
 #include "platform/Failure.h"
 #include "platform/Text.h"
 #include "platform/sdl/SdlApplicationImpl.h"
@@ -31,6 +34,23 @@ XErrorHandler previousXErrorHandler = nullptr;
 int FilterXError(Display* display, XErrorEvent* error) {
   if (error->request_code == X_SendEvent && error->error_code == BadWindow) return 0;
   return previousXErrorHandler != nullptr ? previousXErrorHandler(display, error) : 0;
+}
+
+// Called when the X connection is lost (the server killed or gone): the program ends there, as
+// Xlib's own handler ends it, but what must not be lost is kept first.
+std::function<void()> displayLostObserver;
+int LoseXServer(Display* display) {
+  SetMessageBoxSink(nullptr);  // no window can show any more
+  if (auto observer = std::exchange(displayLostObserver, nullptr)) {
+    try {
+      observer();
+    } catch (...) {
+      ReportFailure(FailureFrom(std::current_exception(), "keeping the match as the display went"));
+    }
+  }
+  const char* name = display != nullptr ? DisplayString(display) : nullptr;
+  Warn("the X server \"" + std::string(name != nullptr ? name : "") + "\"", "the connection was lost; the game ends");
+  std::exit(1);
 }
 
 [[noreturn]] void NoDisplay(const std::string& why) {
@@ -99,6 +119,9 @@ SdlApplication::SdlApplication() : impl_(std::make_unique<Impl>()) {
                                                      : std::string("DISPLAY is not set"));
   }
   SDL_StopTextInput();  // the game reads keys, never text
+  // After SDL_Init, which sets up its own for SIGINT and SIGTERM and its X handlers.
+  CatchEndSignals();
+  XSetIOErrorHandler(LoseXServer);
 
   impl_->CounterBase = SDL_GetPerformanceCounter();
   impl_->CounterFrequency = std::max<Uint64>(SDL_GetPerformanceFrequency(), 1);
@@ -133,6 +156,10 @@ void SdlApplication::SetFullScreenObserver(std::function<void(bool)> observer) {
 }
 
 void SdlApplication::EndProgram() { impl_->Ending = true; }
+
+void SdlApplication::SetDisplayLostObserver(std::function<void()> observer) {
+  displayLostObserver = std::move(observer);
+}
 
 void SdlApplication::SetKeyTranslation(std::function<std::int16_t(std::int16_t)> translate) {
   impl_->TranslateKey = std::move(translate);

@@ -40,6 +40,11 @@ class SdlApplication : public Services {
   // Called when the player switches full screen, with the new state (to keep it in the settings).
   void SetFullScreenObserver(std::function<void(bool fullScreen)> observer);
 
+  // Called when the connection to the display is lost (the X server killed), after which the
+  // program ends with status 1: what must not be lost is kept there, without the display.
+  // Signals that ask the program to end (platform/EndSignals.h) end Run as the close box does.
+  void SetDisplayLostObserver(std::function<void()> observer);
+
   void ShowModal(Form& dialog, Form& owner) override;
   // The error report's window, modal over whatever window of the game is still open (none once
   // Run has returned), shown even when the program is ending. A Display failure if it cannot open.

@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/EndSignals.h"
 #include "platform/Text.h"
 #include "platform/VirtualKeys.h"
 #include "platform/sdl/SdlApplicationImpl.h"
@@ -55,13 +56,19 @@ void SdlApplication::Impl::FireTimer() {
 // SDL_WaitEventTimeout, the pads read first and the wait no longer than they allow.
 bool SdlApplication::Impl::WaitEvent(SDL_Event& event, int timeoutMs) {
   Pads->Update();
-  return SDL_WaitEventTimeout(&event, std::min(timeoutMs, Pads->ReadInterval())) != 0;
+  const bool got = SDL_WaitEventTimeout(&event, std::min(timeoutMs, Pads->ReadInterval())) != 0;
+  if (EndSignalled()) {
+    Ending = true;  // the program ends as by its close box; the event goes with it
+    return false;
+  }
+  return got;
 }
 
 // Every event that has come so far, one at a time, each by the loop that is running when its turn
 // comes (a click that opens a dialog leaves the events after it to the dialog). Events that come
 // while these are handled wait for the next call, so a flood of input cannot hold the loop here.
 void SdlApplication::Impl::HandlePending() {
+  if (EndSignalled()) Ending = true;
   // SDL reads the window system only when input may be waiting there: asking an empty X
   // connection at every tick is a good part of what a tick costs. Plugged pads are read each time.
   if (Pads->AnyPlugged()) Pads->Update();

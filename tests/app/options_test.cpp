@@ -67,6 +67,11 @@ INSTANTIATE_TEST_SUITE_P(
                       Bad{{"--volume", "101"}, "--volume: '101' is not a whole number from 0 to 100"},
                       Bad{{"--volume", "-1"}, "--volume: '-1' is not a whole number from 0 to 100"},
                       Bad{{"--lang", "de"}, "--lang: 'de' is not a language of the game (ru or en)"},
+                      // What the player typed is quoted with its control bytes escaped.
+                      Bad{{"--lang", "\x1B[2Jde"}, "--lang: '\\x1B[2Jde' is not a language of the game (ru or en)"},
+                      Bad{{"--sc\x07"
+                           "ale=2"},
+                          "unknown option '--sc\\x07ale'"},
                       Bad{{"--fullscreen=yes"}, "--fullscreen takes no value"},
                       Bad{{"--replay="}, "--replay: the file name is empty"},
                       Bad{{"--replay", "a", "--speed", "0"}, "--speed: '0' is not a speed from 0.25 to 16"},

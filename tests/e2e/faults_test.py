@@ -120,7 +120,7 @@ def reported(game, subject, dismiss, before=None):
 def fault(name, damage, file_name, dismiss, before=None):
     def scenario():
         with X.damaged_data(Faults.session.tmp, damage) as folder:
-            game = Faults.session.start(os.path.abspath(BINARY), cwd=folder)
+            game = Faults.session.start(X.game_in(folder, os.path.abspath(BINARY)), cwd=folder)
             print("     %s: %s" % (file_name, reported(game, file_name, dismiss, before)))
     scenario.__name__ = name
     return scenario

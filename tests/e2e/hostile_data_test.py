@@ -77,7 +77,7 @@ def absurd_bitmap(name):
 def case(name, damage, subject, reason, before=None):
     def scenario():
         with X.damaged_data(F.Faults.session.tmp, damage) as folder:
-            game = F.Faults.session.start(os.path.abspath(F.BINARY), cwd=folder)
+            game = F.Faults.session.start(X.game_in(folder, os.path.abspath(F.BINARY)), cwd=folder)
             said = F.reported(game, subject, F.press_return, before)
             X.check(reason in said, "the reason \"%s\" does not say \"%s\"" % (said, reason))
             print("     %s: %s" % (subject, said))

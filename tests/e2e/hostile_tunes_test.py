@@ -70,7 +70,7 @@ def wait_screen(game, menu, what):
 def case(name, damage, ending):
     def scenario():
         with X.damaged_data(Tunes.session.tmp, damage) as folder:
-            game = Tunes.session.start(os.path.abspath(BINARY), cwd=folder, extra_env=MUSIC)
+            game = Tunes.session.start(X.game_in(folder, os.path.abspath(BINARY)), cwd=folder, extra_env=MUSIC)
             game.wait_shown()
             for busy in (1.0, 0.5):
                 game.click(*X.centre(X.HOT_SPOTS[0]))  # a match: the match tune starts

@@ -567,9 +567,26 @@ def run(scenarios, deadline):
     return 0
 
 
+def game_in(folder, binary):
+    """The game `binary` as if built in `folder`/build, so that `folder`'s Data/ is the game's own:
+    a hard link of it there (a copy where the file system has none), with its message catalogues."""
+    build = os.path.join(folder, "build")
+    os.makedirs(build, exist_ok=True)
+    game = os.path.join(build, os.path.basename(binary))
+    try:
+        os.link(binary, game)
+    except OSError:
+        shutil.copy2(binary, game)
+    locale = os.path.join(os.path.dirname(os.path.abspath(binary)), "locale")
+    if os.path.isdir(locale):
+        os.symlink(locale, os.path.join(build, "locale"))
+    return game
+
+
 @contextlib.contextmanager
 def damaged_data(tmp, damage):
-    """A folder holding a copy of Data/ that damage(data_folder) has broken; yields the folder."""
+    """A folder holding a copy of Data/ that damage(data_folder) has broken; yields the folder. The
+    game reads it when started as game_in(folder, binary)."""
     folder = tempfile.mkdtemp(dir=tmp, prefix="damaged-")
     data = os.path.join(folder, "Data")
     shutil.copytree(os.path.join(PROJECT_ROOT, "Data"), data)

@@ -144,6 +144,8 @@ class TempFolder : public ::testing::Test {
   }
 
   fs::path Data() const { return dir_ / "Data"; }
+  // Data/ as messages name it: whole, whatever folder the run was started in.
+  std::string WholeData() const { return (fs::canonical(dir_) / "Data").string(); }
   void CopyData() { fs::copy(TAMBLIX_DATA_DIR, Data(), fs::copy_options::recursive); }
   void LinkData() { fs::create_directory_symlink(TAMBLIX_DATA_DIR, Data()); }
 
@@ -312,13 +314,13 @@ TEST_F(DataFolderFaults, FileInPlaceOfTheFolder) {
   WriteBytes(Data(), "not a folder\n");
   const Outcome outcome = RunTrace("");
   ExpectCleanEnd(outcome, 1);
-  EXPECT_NE(outcome.Err.find("tamblix: Data: not a folder"), std::string::npos) << outcome.Err;
+  EXPECT_NE(outcome.Err.find("tamblix: " + WholeData() + ": not a folder"), std::string::npos) << outcome.Err;
 }
 
 TEST_F(DataFolderFaults, NoFolderIsNamedAsTheFolder) {
   const Outcome outcome = RunTrace("");
   ExpectCleanEnd(outcome, 1);
-  EXPECT_NE(outcome.Err.find("tamblix: Data: folder not found"), std::string::npos) << outcome.Err;
+  EXPECT_NE(outcome.Err.find("tamblix: " + WholeData() + ": folder not found"), std::string::npos) << outcome.Err;
 }
 
 TEST_F(DataFolderFaults, UnreadableFolder) {
@@ -452,7 +454,7 @@ TEST_P(HostileDataFolders, EndWithinSecondsNamingTheFileAndTheReason) {
   if (HasFatalFailure()) return;
   const Outcome outcome = RunTrace(fault.Script, std::chrono::seconds(10));
   ExpectCleanEnd(outcome, 1);
-  EXPECT_NE(outcome.Err.find("tamblix: Data/" + std::string(fault.File) + ": "), std::string::npos) << outcome.Err;
+  EXPECT_NE(outcome.Err.find("tamblix: " + WholeData() + "/" + fault.File + ": "), std::string::npos) << outcome.Err;
   EXPECT_NE(outcome.Err.find(fault.Reason), std::string::npos) << outcome.Err;
 }
 
@@ -467,7 +469,8 @@ TEST_F(HostileDataFolders, TheFileNamedIsTheFileRead) {
   WriteBytes(Data() / "MENU.JPG", "broken");
   const Outcome outcome = RunTrace(ESCAPE_TO_THE_MENU);
   ExpectCleanEnd(outcome, 1);  // "Net.bmp" and "menu.jpg" at start-up, as asked; "Menu.jpg" after Escape
-  EXPECT_NE(outcome.Err.find("tamblix: Data/MENU.JPG: not a JPEG picture"), std::string::npos) << outcome.Err;
+  EXPECT_NE(outcome.Err.find("tamblix: " + WholeData() + "/MENU.JPG: not a JPEG picture"), std::string::npos)
+      << outcome.Err;
 }
 
 // Bytes after a JPEG's end-of-image marker are not part of the picture: it is whole and shown.

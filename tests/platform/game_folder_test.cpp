@@ -1,5 +1,6 @@
 // Where the game looks for its Data/: the installed share folder of an installed program first,
-// then the current folder, then beside the program (the project root of a build).
+// then beside the program (the project root of a build), and the current folder only for a game
+// with none of its own.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -21,16 +22,14 @@ struct Case {
   std::string expected;                  // the folder found, "" for none
 };
 
-TEST(GameFolder, LooksInTheInstalledShareFolderTheCurrentFolderThenBesideTheProgram) {
+TEST(GameFolder, TheGamesOwnFolderFirstTheCurrentFolderOnlyWithoutOne) {
   const Case cases[] = {
       {"a build, started from the project root", {"project"}, "project/build", "project", "project"},
       {"a build, started from elsewhere: the project root above it", {"project"}, "project/build", "home", "project"},
       {"a program that has Data/ in its own folder", {"game"}, "game", "home", "game"},
-      {"the current folder wins over beside the program (a test's copy of Data/)",
-       {"project", "copy"},
-       "project/build",
-       "copy",
-       "copy"},
+      {"the game's own folder wins over the current one", {"project", "copy"}, "project/build", "copy", "project"},
+      {"a program beside its own Data/, started from a folder with another", {"game", "home"}, "game", "home", "game"},
+      {"the current folder, for a game with none of its own", {"home"}, "game", "home", "home"},
       {"installed: the share folder", {"usr/share/tamblix"}, "usr/bin", "home", "usr/share/tamblix"},
       {"installed: a Data/ in the home folder is not the game's",
        {"usr/share/tamblix", "home"},

@@ -64,7 +64,10 @@ TEST(ErrorReport, AWarningIsWrittenAsAFailureIsReported) {
   for (const Case& c :
        {Case{"/home/a b/settings.ini:3", "no such setting", "tamblix: /home/a b/settings.ini:3: no such setting\n"},
         Case{"", "HOME is not set; the settings will not be kept",
-             "tamblix: HOME is not set; the settings will not be kept\n"}}) {
+             "tamblix: HOME is not set; the settings will not be kept\n"},
+        // A file's name or text with bytes a terminal acts on: escaped, an escaped quote kept.
+        Case{"/tmp/\x1B]0;owned\x07/Data", "bad line 'a\\\\b' \r\xC3\n",
+             "tamblix: /tmp/\\x1B]0;owned\\x07/Data: bad line 'a\\\\b' \\x0D\\xC3\\x0A\n"}}) {
     ::testing::internal::CaptureStderr();
     platform::ReportFailure(Failure(FailureKind::DataFile, c.Subject, c.Reason));
     const std::string reported = ::testing::internal::GetCapturedStderr();
@@ -77,7 +80,7 @@ TEST(ErrorReport, AWarningIsWrittenAsAFailureIsReported) {
     EXPECT_EQ(messages.str(), c.Want);
     EXPECT_EQ(warned, reported) << "a warning quotes its subject and reason as the error report does";
   }
-  EXPECT_EQ(boxes, 2);  // the two reports', none of the warnings'
+  EXPECT_EQ(boxes, 3);  // the reports', none of the warnings'
   platform::SetMessageBoxSink(nullptr);
 }
 

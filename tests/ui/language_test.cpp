@@ -3,6 +3,8 @@
 // with the code or the file named.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <fstream>
 #include <set>
 #include <string>
@@ -191,7 +193,8 @@ TEST_F(Language, DamagedCataloguesAreRefused) {
     EXPECT_EQ(failure.rfind("en.mo: not a usable message catalogue: ", 0), 0u) << c.What << ": " << failure;
     EXPECT_NE(failure.find(c.Reason), std::string::npos) << c.What << ": " << failure;
   }
-  EXPECT_EQ(FailureOf([] { ui::ReadMessageCatalogue("po"); }), "po: is a folder, not a file");
+  EXPECT_EQ(FailureOf([] { ui::ReadMessageCatalogue("po"); }),
+            (std::filesystem::current_path() / "po").string() + ": is a folder, not a file");
 }
 
 }  // namespace

@@ -1,0 +1,39 @@
+#include "platform/StandardStreams.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <string>
+
+#include "platform/Failure.h"
+
+namespace platform {
+
+ClosedStreams HoldClosedStandardStreams() {
+  ClosedStreams closed;
+  bool* flags[] = {&closed.Input, &closed.Output, &closed.Error};
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    *flags[fd] = true;
+    // The lowest free number is taken: this one, since the ones below it are open by now.
+    const int held = ::open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
+    if (held != fd && held >= 0) ::close(held);
+  }
+  return closed;
+}
+
+void WriteStandardOutput(std::string_view text) {
+  while (!text.empty()) {
+    const ssize_t n = ::write(STDOUT_FILENO, text.data(), text.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      const int error = n < 0 ? errno : EIO;
+      Fail(FailureKind::Output, "standard output", std::string("cannot be written: ") + std::strerror(error));
+    }
+    text.remove_prefix(static_cast<std::size_t>(n));
+  }
+}
+
+}  // namespace platform
