@@ -204,8 +204,13 @@ struct WindowSurface::Shared {
     // or as root.
     s.Segment.shmid = shmget(IPC_PRIVATE, static_cast<std::size_t>(width) * height * 4, IPC_CREAT | 0600);
     void* memory = s.Segment.shmid < 0 ? reinterpret_cast<void*>(-1) : shmat(s.Segment.shmid, nullptr, 0);
+    // Marked for removal as soon as this side holds it, before the server is asked to: the
+    // segment then goes with the last side to let go of it, however either ends (killed, or the
+    // server hung and killed while it attaches), and at no moment is there one for no one to
+    // remove. Linux lets the server attach a segment so marked; a system that does not answers
+    // the attach with an error, and SDL's surface is used.
+    if (s.Segment.shmid >= 0) shmctl(s.Segment.shmid, IPC_RMID, nullptr);
     if (memory == reinterpret_cast<void*>(-1)) {
-      if (s.Segment.shmid >= 0) shmctl(s.Segment.shmid, IPC_RMID, nullptr);
       XDestroyImage(image);
       return nullptr;
     }
@@ -214,7 +219,6 @@ struct WindowSurface::Shared {
     const bool attached = XShmAttach(s.Connection, &s.Segment) != 0;
     s.Context = XCreateGC(s.Connection, s.Window, 0, nullptr);
     XSync(s.Connection, False);
-    shmctl(s.Segment.shmid, IPC_RMID, nullptr);  // gone once both sides have let go
     if (!attached || attachFailed) {
       image->data = nullptr;
       XDestroyImage(image);

@@ -19,6 +19,7 @@ sys.dont_write_bytecode = True  # no __pycache__ in the source tree
 import xgame as X  # noqa: E402
 
 BINARY = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else "build/tamblix")
+SHM_PROBE = os.path.abspath(sys.argv[2] if len(sys.argv) > 2 else "build/tests/libtamblix_shm_probe.so")
 
 
 def replays(session):
@@ -125,6 +126,34 @@ def its_own_data_folder_first():
         game.end()
 
 
+def segments_of(pid):
+    """The shared memory segments that process `pid` made and that are still there."""
+    with open("/proc/sysvipc/shm") as table:
+        header = table.readline().split()
+        rows = [dict(zip(header, line.split())) for line in table]
+    return [row["shmid"] for row in rows if row.get("cpid") == str(pid)]
+
+
+def the_shared_picture_never_leaks():
+    """The picture shared with the X server is marked for removal before the server attaches it,
+    so a kill at any moment leaves nothing; after SIGKILL no segment of the game is left."""
+    with X.Session() as s:
+        probe = os.path.join(s.tmp, "shm-probe")
+        game = s.start(BINARY, extra_env={
+            "LD_PRELOAD": SHM_PROBE, "TAMBLIX_SHM_PROBE": probe,
+            # A sanitizer's runtime must come first among the libraries; this one only takes XShmAttach.
+            "ASAN_OPTIONS": os.environ.get("ASAN_OPTIONS", "") + ":verify_asan_link_order=0"})
+        game.wait_shown()
+        X.check(os.path.exists(probe), "the game painted without a picture shared with the server")
+        said = open(probe).read().split()
+        X.check(said == ["marked"], "when the server was asked to attach it, the segment was %r" % said)
+        X.check(segments_of(game.pid), "no segment of the game to be seen while it runs")
+        pid = game.pid
+        game.process.kill()
+        game.process.wait()
+        X.wait_until("the game's segments gone", lambda: not segments_of(pid), 5)
+
+
 def help_to_a_full_device():
     for option in ("--help", "--version"):
         with open("/dev/full", "w") as full:
@@ -137,7 +166,7 @@ def help_to_a_full_device():
 
 def main():
     return X.run([help_to_a_full_device, closed_streams_are_held([2]), closed_streams_are_held([0, 1, 2]),
-                  its_own_data_folder_first,
+                  its_own_data_folder_first, the_shared_picture_never_leaks,
                   the_match_is_kept(signal.SIGHUP, 0), the_match_is_kept(signal.SIGQUIT, 0),
                   the_match_is_kept(signal.SIGTERM, 0), the_match_is_kept(signal.SIGINT, 0),
                   the_match_is_kept("the X server killed", 1)], deadline=55)
