@@ -152,7 +152,7 @@ std::string Runner::AfterDataFolder(const std::string& path) const {
 // Straight to the stream's buffer, so that a failure of its own (FdOutput's) comes through as it
 // is; a buffer that takes less than it is given is an Output failure too.
 void Runner::Flush() {
-  if (buffer_.empty()) return;
+  if (buffer_.empty() || holdOutput_) return;
   const auto size = static_cast<std::streamsize>(buffer_.size());
   const std::streamsize written = out_.rdbuf()->sputn(buffer_.data(), size);
   buffer_.clear();
@@ -160,6 +160,7 @@ void Runner::Flush() {
 }
 
 void Runner::FlushStream() {
+  holdOutput_ = false;
   Flush();
   if (out_.rdbuf()->pubsync() != 0)
     platform::Fail(platform::FailureKind::Output, "standard output", "cannot be written");

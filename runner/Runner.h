@@ -8,6 +8,7 @@
 #include <memory>
 #include <ostream>
 #include <string>
+#include <utility>
 
 #include "platform/headless/HeadlessServices.h"
 #include "runner/Script.h"
@@ -40,6 +41,17 @@ class Runner {
   // Whether tick lines are written (a benchmark or soak can leave them out).
   void SetTickLines(bool on) { tickLines_ = on; }
   std::int64_t Ticks() const { return ticks_; }
+  void SetTicks(std::int64_t ticks) { ticks_ = ticks; }
+
+  // While output is held nothing reaches the stream: the lines gather until TakeOutput() takes
+  // them (online play writes a tick's lines only once the tick is confirmed).
+  void HoldOutput(bool on) { holdOutput_ = on; }
+  std::string TakeOutput() { return std::exchange(buffer_, std::string()); }
+  // What was held goes out now.
+  void Write(const std::string& lines) {
+    buffer_ += lines;
+    Flush();
+  }
 
   ui::GameForm& Game() { return *game_; }
   platform::HeadlessServices& Services() { return services_; }
@@ -62,6 +74,7 @@ class Runner {
   std::int64_t ticks_ = 0;
   bool tickLines_ = true;
   bool ended_ = false;
+  bool holdOutput_ = false;
 };
 
 // Exit status for a failure, as the runner documents it.

@@ -5,8 +5,9 @@
 #    platform/music/; tests/, bench/ and tools/ may use them to drive the real window, to make
 #    fixtures or to write Data/;
 #  - game/ and the game's tests (tests/game/) include only game/ and the platform's interface
-#    headers (platform/*.h), never ui/, a backend or the runner;
-#  - ui/ includes no backend and not the runner: it reaches the platform through its interface;
+#    headers (platform/*.h), never ui/, a backend, the runner or online play (net/);
+#  - ui/ includes no backend, not the runner and not online play: it reaches the platform through its interface;
+#  - net/ (online play) includes only net/, game/ and the platform's interface;
 #  - platform/ includes nothing of game/, ui/ or runner/, and its interface and core include no
 #    backend; the headless backend includes nothing of the SDL one nor of the music; the music and
 #    the text include only the platform's interface and their own folder;
@@ -50,18 +51,20 @@ forbid() {
   done < <(includes "${chosen[@]}")
 }
 
-program='^(app|game|ui|platform|runner)/'
+program='^(app|game|ui|platform|runner|net)/'
 forbid "$program" '^platform/sdl/' '^(SDL[^/]*\.h|SDL2/|X11/)' "only platform/sdl/ talks to SDL and X11"
 forbid "$program" '^platform/text/' '^(fontconfig/|ft2build\.h|freetype/)' \
   "only platform/text/ talks to FreeType and fontconfig"
 forbid "$program" '^platform/music/' '^fluidsynth' "only platform/music/ talks to FluidSynth"
 
 backends='platform/(sdl|headless|core|music|text)/'
-forbid '^(game|tests/game)/' '' "^(ui|runner|app|tools|$backends)" \
+forbid '^(game|tests/game)/' '' "^(ui|runner|app|tools|net|$backends)" \
   "the match reaches the screen through game::Host and uses only the platform's interface"
-forbid '^ui/' '' "^(runner|app|$backends)" \
+forbid '^ui/' '' "^(runner|app|net|$backends)" \
   "the screens use the platform's interface, never a backend or the runner"
-forbid '^platform/' '' '^(game|ui|runner|app)/' "the platform knows nothing of the game"
+forbid '^platform/' '' '^(game|ui|runner|app|net)/' "the platform knows nothing of the game"
+forbid '^net/' '' "^(ui|runner|app|tools|platform/(sdl|headless|core|music|text)/)" \
+  "online play knows the match as a state to save, restore and tick (game/) and the platform's interface, nothing more"
 forbid '^platform/([^/]*|core/[^/]*)$' '' '^platform/(sdl|headless|music|text)/' \
   "the platform's interface and core are shared by both backends and include neither"
 forbid '^platform/headless/' '' '^platform/(sdl|music)/' "the headless backend stands apart from the SDL one and plays no music"

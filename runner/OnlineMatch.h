@@ -1,0 +1,54 @@
+// The game of the runner as one side of an online match plays it: the session's ticks run the
+// runner's key and timer handlers, a tick's lines are written once it is confirmed, and the
+// confirmed keys of both players and the random values make the match's replay.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "net/Session.h"
+#include "runner/Runner.h"
+
+namespace runner {
+
+// The action of a key of either key set (A/D/W or the arrows) as the one player of a side
+// presses or releases it; nothing for any other key.
+std::optional<std::uint8_t> OnlineKeyEvent(std::int64_t keyCode, bool pressed);
+// The key that gives that event to the left player (A/D/W) or to the right one (arrows).
+std::int16_t PlayerKeyCode(std::uint8_t keyEvent, bool leftPlayer);
+
+class OnlineMatch : public net::Match {
+ public:
+  // Plays in `runner`, which has run its start-up.
+  explicit OnlineMatch(Runner& runner);
+
+  // The host's start: the state start-up left, the random values, the match's length in ticks.
+  net::MatchStart HostStart(std::vector<float> randoms, std::uint32_t ticks);
+
+  void Begin(const net::MatchStart& start) override;
+  void Save(net::MatchState& into) override;
+  void Restore(const net::MatchState& from, std::uint32_t tick) override;
+  void Tick(std::uint32_t tick, const net::TickKeys& left, const net::TickKeys& right) override;
+  void Confirm(std::uint32_t tick) override;
+
+  // The replay of the match confirmed so far, as tamblix-trace and the game read it.
+  std::string Replay(const std::string& headerLine) const;
+
+ private:
+  Runner& runner_;
+  std::vector<float> randoms_;
+  std::uint32_t next_ = 0;
+  std::int64_t startTicks_ = 0;
+  struct Held {
+    std::string Lines;
+    net::TickKeys Left, Right;
+  };
+  std::array<Held, net::Session::Ring> held_{};
+  std::string replay_;
+  std::int64_t quietTicks_ = 0;  // confirmed ticks not yet written to the replay
+};
+
+}  // namespace runner
