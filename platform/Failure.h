@@ -58,7 +58,12 @@ void Warn(std::ostream& to, const std::string& subject, const std::string& reaso
 using MessageBoxSink = std::function<void(const std::string& title, const std::string& text)>;
 void SetMessageBoxSink(MessageBoxSink sink);
 
-// Writes "tamblix: <subject>: <reason>" to stderr (what of them a terminal must not get raw escaped
+// The program's name, which every message on stderr starts with: "tamblix" unless the entry point
+// names itself otherwise (the runner is "tamblix-trace").
+void SetProgramName(std::string name);
+const std::string& ProgramName();
+
+// Writes "<program>: <subject>: <reason>" to stderr (what of them a terminal must not get raw escaped
 // as platform/SafeText.h says, here as in Warn and what()), shows the message in the sink's window if a sink
 // is set, and returns the exit status (1). Guarded against being re-entered while it runs; never
 // throws (a failure of the window itself is only written to stderr).

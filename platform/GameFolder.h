@@ -20,6 +20,14 @@ std::filesystem::path FindGameFolder(const std::filesystem::path& programFolder,
 // The folder that holds this program (/proc/self/exe); empty when it is unknown.
 std::filesystem::path ProgramFolder();
 
+// The folder of this program's own Data/, as FindGameFolder finds it with no current folder to
+// look at (the installed share folder, the program's folder or the one above); empty when none
+// holds Data/. The runner takes it when it is not run on a Data/ folder of the caller's.
+std::filesystem::path OwnGameFolder();
+
+// The share folder, relative to the program's folder, where an installed game keeps its Data/.
+const char* InstalledDataFolder();
+
 // Makes the folder FindGameFolder finds for this program (ProgramFolder) the current folder; stays
 // where it is when there is none, so that the first file read names what is missing.
 void EnterGameFolder();

@@ -222,7 +222,9 @@ void Runner::WriteUiLine() {
 void Runner::Shot(const std::string& file) {
   platform::Canvas canvas;
   game_->Window().Compose(canvas);
-  WriteShotFile(file, game::DataFolder.empty() ? std::string("Data") : game::DataFolder,
+  const bool elsewhere = !shotFolder_.empty() && !file.empty() && file.front() != '/';
+  WriteShotFile(elsewhere ? (shotFolder_ / file).string() : file,
+                game::DataFolder.empty() ? std::string("Data") : game::DataFolder,
                 [&](const std::string& path) { platform::WriteScreenshot(canvas, path); });
 }
 

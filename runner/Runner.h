@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <filesystem>
 #include <istream>
 #include <memory>
 #include <ostream>
@@ -37,6 +38,10 @@ class Runner {
   // RandomUnit() finds no value queued, 4 for an integer overflow inside the game, 5 when the
   // trace or a shot cannot be written.
   int Run(std::istream& script);
+
+  // The folder that relative `shot` files are written to, when it is not the current one (the
+  // runner entered the game's own folder, away from the folder it was started in).
+  void SetShotFolder(std::filesystem::path folder) { shotFolder_ = std::move(folder); }
 
   // Whether tick lines are written (a benchmark or soak can leave them out).
   void SetTickLines(bool on) { tickLines_ = on; }
@@ -72,6 +77,7 @@ class Runner {
   std::unique_ptr<ui::GameForm> game_;
   std::deque<float> randomQueue_;
   std::int64_t ticks_ = 0;
+  std::filesystem::path shotFolder_;
   bool tickLines_ = true;
   bool ended_ = false;
   bool holdOutput_ = false;

@@ -2,24 +2,60 @@
 // The script comes on standard input, or from the file named by the one argument.
 #include <unistd.h>
 
+#include <filesystem>
 #include <iostream>
 #include <istream>
 #include <ostream>
 #include <string_view>
 
 #include "platform/Failure.h"
+#include "platform/GameFolder.h"
 #include "platform/StandardStreams.h"
 #include "runner/Runner.h"
 #include "runner/Streams.h"
 
+namespace {
+
+// The runner plays the Data/ of the folder it is started in (the project root, a test's copy of
+// Data/, a damaged one of a bug report). Started where there is none, it plays the game's own, as
+// the installed game finds it, and returns the folder it was started in, where relative shot files
+// still go; otherwise it returns an empty path.
+std::filesystem::path EnterDataFolder() {
+  std::error_code error;
+  if (std::filesystem::symlink_status("Data", error).type() != std::filesystem::file_type::not_found) return {};
+  const std::filesystem::path current = std::filesystem::current_path(error);
+  if (error) return {};  // nowhere to come back to: the data reader names what is missing
+  const std::filesystem::path own = platform::OwnGameFolder();
+  if (own.empty()) {
+    const std::filesystem::path program = platform::ProgramFolder();
+    const std::string installed =
+        program.empty() ? std::string()
+                        : (program / platform::InstalledDataFolder() / "Data").lexically_normal().string();
+    platform::Fail(platform::FailureKind::DataFile, (current / "Data").string(),
+                   "folder not found" +
+                       (installed.empty() ? std::string() : ", nor " + installed + " of the installed game") +
+                       ": run tamblix-trace from the folder that holds the game's Data/");
+  }
+  std::filesystem::current_path(own, error);
+  if (error) {
+    platform::Fail(platform::FailureKind::DataFile, own.string(),
+                   "the game's folder cannot be entered: " + error.message());
+  }
+  return current;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
+  platform::SetProgramName("tamblix-trace");
   const platform::ClosedStreams closed = platform::HoldClosedStandardStreams();
   if (argc == 2 && std::string_view(argv[1]) == "--help") {
     std::cout << "usage: tamblix-trace [SCRIPT]\n"
                  "  --help                 show this help and exit\n"
                  "Runs the game headless from a script (the file SCRIPT, or standard input) and prints a line\n"
                  "for each event: a tick line per timer tick, background, music, winner, about, exit.\n"
-                 "Run it from the folder that holds Data/. Commands, one a line (# starts a comment):\n"
+                 "It plays the Data/ of the current folder, or else the installed game's.\n"
+                 "Commands, one a line (# starts a comment):\n"
                  "  random V1 V2 ...       queue values in [0,1) for the game's random numbers\n"
                  "  click N | move N       a click or a pointer move on the menu's image N\n"
                  "  keydown CODE | keyup CODE   a key by its virtual-key code\n"
@@ -51,7 +87,9 @@ int main(int argc, char** argv) {
     runner::FdOutput traceBuffer(STDOUT_FILENO, "standard output");
     std::istream script(&scriptBuffer);
     std::ostream trace(&traceBuffer);
+    const std::filesystem::path startedIn = EnterDataFolder();
     runner::Runner runner(trace);
+    runner.SetShotFolder(startedIn);
     return runner.Run(script);
   } catch (...) {  // the run reports its own failures; these come from setting it up
     const platform::Failure failure = platform::FailureFrom(std::current_exception(), "start-up");

@@ -21,6 +21,11 @@ MessageBoxSink& Sink() {
   return sink;
 }
 
+std::string& Name() {
+  static std::string name = "tamblix";
+  return name;
+}
+
 bool reporting = false;  // set while ReportFailure runs
 
 // Subjects and reasons name files and quote what they hold: whatever of that a terminal must not
@@ -79,10 +84,14 @@ void Warn(std::ostream& to, const std::string& subject, const std::string& reaso
 
 void SetMessageBoxSink(MessageBoxSink sink) { Sink() = std::move(sink); }
 
+void SetProgramName(std::string name) { Name() = std::move(name); }
+
+const std::string& ProgramName() { return Name(); }
+
 int ReportFailure(const Failure& failure) noexcept {
   try {
     const std::string text = ReportText(failure.Subject(), failure.Reason());
-    std::fprintf(stderr, "tamblix: %s\n", text.c_str());
+    std::fprintf(stderr, "%s: %s\n", Name().c_str(), text.c_str());
     std::fflush(stderr);
 
     // A failure raised while the report's window is up (the window itself could not be shown, say)
@@ -93,11 +102,11 @@ int ReportFailure(const Failure& failure) noexcept {
       Sink()("Tamblix", text);
     } catch (...) {
       const Failure inner = FailureFrom(std::current_exception(), "the error report's window");
-      std::fprintf(stderr, "tamblix: %s\n", ReportText(inner.Subject(), inner.Reason()).c_str());
+      std::fprintf(stderr, "%s: %s\n", Name().c_str(), ReportText(inner.Subject(), inner.Reason()).c_str());
     }
     reporting = false;
   } catch (...) {  // no memory even for the text
-    std::fputs("tamblix: out of memory while reporting a failure\n", stderr);
+    std::fprintf(stderr, "%s: out of memory while reporting a failure\n", Name().c_str());
     reporting = false;
   }
   return 1;

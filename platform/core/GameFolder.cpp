@@ -37,6 +37,10 @@ std::filesystem::path ProgramFolder() {
   return program.parent_path();
 }
 
+std::filesystem::path OwnGameFolder() { return FindGameFolder(ProgramFolder(), {}, TAMBLIX_INSTALLED_DATA); }
+
+const char* InstalledDataFolder() { return TAMBLIX_INSTALLED_DATA; }
+
 void EnterGameFolder() {
   std::error_code error;
   const std::filesystem::path current = std::filesystem::current_path(error);

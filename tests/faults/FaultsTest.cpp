@@ -314,13 +314,22 @@ TEST_F(DataFolderFaults, FileInPlaceOfTheFolder) {
   WriteBytes(Data(), "not a folder\n");
   const Outcome outcome = RunTrace("");
   ExpectCleanEnd(outcome, 1);
-  EXPECT_NE(outcome.Err.find("tamblix: " + WholeData() + ": not a folder"), std::string::npos) << outcome.Err;
+  EXPECT_NE(outcome.Err.find("tamblix-trace: " + WholeData() + ": not a folder"), std::string::npos) << outcome.Err;
 }
 
+// With no Data/ in the current folder the runner plays the game's own, so a copy of it stands in a
+// folder of its own here, where neither it nor its share folder holds one.
 TEST_F(DataFolderFaults, NoFolderIsNamedAsTheFolder) {
-  const Outcome outcome = RunTrace("");
+  fs::create_directory(dir_ / "bin");
+  fs::copy_file(TAMBLIX_TRACE_BINARY, dir_ / "bin" / "tamblix-trace");
+  WriteBytes(dir_ / "script.trace", "");
+  const Outcome outcome = RunProgram((dir_ / "bin" / "tamblix-trace").string(), {"script.trace"}, dir_);
   ExpectCleanEnd(outcome, 1);
-  EXPECT_NE(outcome.Err.find("tamblix: " + WholeData() + ": folder not found"), std::string::npos) << outcome.Err;
+  EXPECT_NE(outcome.Err.find("tamblix-trace: " + WholeData() + ": folder not found, nor " +
+                             (fs::canonical(dir_) / "share" / "tamblix" / "Data").string() +
+                             " of the installed game: run tamblix-trace from the folder that holds the game's Data/\n"),
+            std::string::npos)
+      << outcome.Err;
 }
 
 TEST_F(DataFolderFaults, UnreadableFolder) {
@@ -454,7 +463,8 @@ TEST_P(HostileDataFolders, EndWithinSecondsNamingTheFileAndTheReason) {
   if (HasFatalFailure()) return;
   const Outcome outcome = RunTrace(fault.Script, std::chrono::seconds(10));
   ExpectCleanEnd(outcome, 1);
-  EXPECT_NE(outcome.Err.find("tamblix: " + WholeData() + "/" + fault.File + ": "), std::string::npos) << outcome.Err;
+  EXPECT_NE(outcome.Err.find("tamblix-trace: " + WholeData() + "/" + fault.File + ": "), std::string::npos)
+      << outcome.Err;
   EXPECT_NE(outcome.Err.find(fault.Reason), std::string::npos) << outcome.Err;
 }
 
@@ -469,7 +479,7 @@ TEST_F(HostileDataFolders, TheFileNamedIsTheFileRead) {
   WriteBytes(Data() / "MENU.JPG", "broken");
   const Outcome outcome = RunTrace(ESCAPE_TO_THE_MENU);
   ExpectCleanEnd(outcome, 1);  // "Net.bmp" and "menu.jpg" at start-up, as asked; "Menu.jpg" after Escape
-  EXPECT_NE(outcome.Err.find("tamblix: " + WholeData() + "/MENU.JPG: not a JPEG picture"), std::string::npos)
+  EXPECT_NE(outcome.Err.find("tamblix-trace: " + WholeData() + "/MENU.JPG: not a JPEG picture"), std::string::npos)
       << outcome.Err;
 }
 
@@ -687,7 +697,7 @@ TEST_F(OutOfMemory, TheRunnerReportsItOnceWithStatus1) {
   LinkData();
   const Outcome outcome = RunTrace("tick\n");
   ExpectCleanEnd(outcome, 1);
-  EXPECT_EQ(outcome.Err, "tamblix: the run: out of memory\n");
+  EXPECT_EQ(outcome.Err, "tamblix-trace: the run: out of memory\n");
 }
 
 }  // namespace
