@@ -1,11 +1,12 @@
 """A command that should start the game, checked as a player would see it: the command runs with
 DISPLAY on an Xvfb of its own, a 640 x 480 window named "Tamblix" must appear and show its first
 frame, a click on the menu's exit item must close it, and the command must end with status 0.
+With --wm-class, the window's class (WM_CLASS) must be CLASS, the one its desktop entry names.
 The window is found by its name and size, not by the process (the command may start the game in
 a fresh system of scripts/fresh-debian.sh, whose processes have numbers of their own). CI runs
 the README's play command and the installed package this way.
 
-    python3 tests/e2e/play_check.py [--timeout SECONDS] COMMAND [ARGUMENT...]
+    python3 tests/e2e/play_check.py [--timeout SECONDS] [--wm-class CLASS] COMMAND [ARGUMENT...]
     python3 tests/e2e/play_check.py --timeout 900 scripts/fresh-debian.sh scripts/play.sh
 """
 
@@ -31,8 +32,12 @@ def game_window(session, process):
 
 def main(argv):
     timeout = 600.0
-    if len(argv) > 2 and argv[1] == "--timeout":
-        timeout = float(argv[2])
+    wm_class = None
+    while len(argv) > 2 and argv[1] in ("--timeout", "--wm-class"):
+        if argv[1] == "--timeout":
+            timeout = float(argv[2])
+        else:
+            wm_class = argv[2]
         argv = argv[:1] + argv[3:]
     command = argv[1:]
     if not command:
@@ -47,6 +52,10 @@ def main(argv):
             window, box = X.wait_until('a 640 x 480 window named "Tamblix"', lambda: game_window(session, process),
                                        timeout, interval=0.2)
             shown = time.monotonic() - started
+            if wm_class is not None:
+                found = session.x.wm_class(window)
+                X.check(found is not None and found[1] == wm_class,
+                        "the window's class is %s, not %s as its desktop entry says" % (found, wm_class))
             x, y = X.centre(X.HOT_SPOTS[3])
             session.xdotool("mousemove", "--window", str(window), str(x), str(y), "click", "1")
             try:

@@ -342,6 +342,14 @@ class XDisplay:
             value, fmt, _ = self._property(window, "WM_NAME")
         return value.decode("utf-8", "replace") if fmt == 8 else None
 
+    def wm_class(self, window):
+        """The window's WM_CLASS as (instance, class), or None."""
+        value, fmt, _ = self._property(window, "WM_CLASS")
+        if fmt != 8:
+            return None
+        parts = value.decode("utf-8", "replace").split("\0")
+        return (parts[0], parts[1]) if len(parts) >= 2 else None
+
     def shown_windows(self, pid=None):
         """The top-level windows on screen, [(window, (x, y, w, h))], of the process `pid` if given."""
         result = []
