@@ -48,9 +48,10 @@ class Failure : public std::runtime_error {
 Failure FailureFrom(std::exception_ptr error, const std::string& operation);
 
 // A problem the program goes on after (a settings file that cannot be kept, a tune played
-// unrecorded): one line "tamblix: <subject>: <reason>" on stderr, or on `to` for code that hands
-// its warnings to its caller, written as ReportFailure writes a failure's subject and reason. With
-// no subject the line is "tamblix: <reason>".
+// unrecorded): one line "<program>: <subject>: <reason>" on stderr (the program's name as
+// ProgramName() says), or on `to` for code that hands its warnings to its caller, written as
+// ReportFailure writes a failure's subject and reason. With no subject the line is
+// "<program>: <reason>".
 void Warn(const std::string& subject, const std::string& reason);
 void Warn(std::ostream& to, const std::string& subject, const std::string& reason);
 

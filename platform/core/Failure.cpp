@@ -74,12 +74,12 @@ Failure FailureFrom(std::exception_ptr error, const std::string& operation) {
 }
 
 void Warn(const std::string& subject, const std::string& reason) {
-  const std::string line = "tamblix: " + ReportText(subject, reason) + "\n";
+  const std::string line = Name() + ": " + ReportText(subject, reason) + "\n";
   std::fputs(line.c_str(), stderr);
 }
 
 void Warn(std::ostream& to, const std::string& subject, const std::string& reason) {
-  to << "tamblix: " << ReportText(subject, reason) << "\n";
+  to << Name() << ": " << ReportText(subject, reason) << "\n";
 }
 
 void SetMessageBoxSink(MessageBoxSink sink) { Sink() = std::move(sink); }
