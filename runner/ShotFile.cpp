@@ -1,9 +1,6 @@
 #include "runner/ShotFile.h"
 
-#include <fcntl.h>
 #include <stdlib.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
@@ -12,6 +9,7 @@
 #include "platform/DataFile.h"
 #include "platform/Failure.h"
 #include "platform/Picture.h"
+#include "platform/core/FileCalls.h"
 
 namespace runner {
 
@@ -86,7 +84,7 @@ void WriteShotFile(const std::string& file, const std::string& dataFolder,
   ::close(fd);
   TemporaryFile written{temporary};
   write(temporary);
-  if (::rename(temporary.c_str(), file.c_str()) != 0)
+  if (platform::RenameReplacing(temporary.c_str(), file.c_str()) != 0)
     Refuse(file, std::string("cannot be written: ") + std::strerror(errno));
   written.Kept = true;
 }

@@ -1,13 +1,10 @@
 #include "runner/Streams.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstring>
 
 #include "platform/Failure.h"
+#include "platform/core/FileCalls.h"
 #include "runner/Script.h"
 
 namespace runner {

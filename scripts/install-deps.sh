@@ -5,10 +5,19 @@
 #   scripts/install-deps.sh --test   also what the tests, benchmarks and window tests need
 #   scripts/install-deps.sh --fresh  only what scripts/fresh-debian.sh and the window check of .ci/run
 #                                    need on the machine itself (the rest is installed in the fresh system)
+#   scripts/install-deps.sh --windows  what scripts/build-windows.sh needs to cross-build for Windows,
+#                                    package it and check it under Wine
 set -euo pipefail
 
 if [[ "${1:-}" == "--fresh" ]]; then
   packages=(debootstrap git xvfb xauth xdotool python3 libx11-6)
+elif [[ "${1:-}" == "--windows" ]]; then
+  # dpkg-dev: dpkg-source unpacks the libraries' Debian sources; gettext: the catalogues; the Liberation
+  # font goes beside the program; wine64, xvfb, xdotool, python3: the checks; nsis, zip: the packages.
+  packages=(
+    g++-mingw-w64-x86-64-posix cmake make pkg-config dpkg-dev xz-utils ca-certificates gettext
+    fonts-liberation2 nsis zip wine64 xvfb xauth xdotool x11-utils imagemagick python3
+  )
 else
   packages=(
     g++ make cmake pkg-config dpkg-dev file

@@ -1,15 +1,13 @@
 #include "platform/DataFile.h"
 
 #include <dirent.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 #include <string_view>
 
 #include "platform/Failure.h"
+#include "platform/core/FileCalls.h"
 
 namespace platform {
 

@@ -1,24 +1,32 @@
 #include "platform/StandardStreams.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstring>
 #include <string>
 
 #include "platform/Failure.h"
+#include "platform/core/FileCalls.h"
 
 namespace platform {
 
+#ifdef _WIN32
+constexpr const char* kNullDevice = "NUL";
+#else
+constexpr const char* kNullDevice = "/dev/null";
+#endif
+
 ClosedStreams HoldClosedStandardStreams() {
+#ifdef _WIN32
+  // What goes through them is bytes: "\n" ends a line on Windows too, as in every transcript.
+  for (int fd = 0; fd <= 2; ++fd) ::_setmode(fd, _O_BINARY);
+#endif
   ClosedStreams closed;
   bool* flags[] = {&closed.Input, &closed.Output, &closed.Error};
   for (int fd = 0; fd <= 2; ++fd) {
     if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
     *flags[fd] = true;
     // The lowest free number is taken: this one, since the ones below it are open by now.
-    const int held = ::open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
+    const int held = ::open(kNullDevice, fd == 0 ? O_RDONLY : O_WRONLY);
     if (held != fd && held >= 0) ::close(held);
   }
   return closed;

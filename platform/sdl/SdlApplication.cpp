@@ -3,9 +3,12 @@
 
 #include "platform/sdl/SdlApplication.h"
 
+#define SDL_MAIN_HANDLED  // the programs have main() of their own
 #include <SDL.h>
+#ifndef _WIN32
 #include <X11/Xlib.h>
 #include <X11/Xproto.h>
+#endif
 
 #include <algorithm>
 #include <cstdlib>
@@ -24,6 +27,7 @@ namespace platform {
 
 namespace {
 
+#ifndef _WIN32
 XErrorHandler previousXErrorHandler = nullptr;
 
 // SDL wakes its own wait for events by sending an event to the newest window over a second X
@@ -35,6 +39,7 @@ int FilterXError(Display* display, XErrorEvent* error) {
   if (error->request_code == X_SendEvent && error->error_code == BadWindow) return 0;
   return previousXErrorHandler != nullptr ? previousXErrorHandler(display, error) : 0;
 }
+#endif
 
 // Called when the X connection is lost (the server killed or gone): the program ends there, as
 // Xlib's own handler ends it, but what must not be lost is kept first.
@@ -55,7 +60,11 @@ int LoseXServer(Display* display) {
 
 [[noreturn]] void NoDisplay(const std::string& why) {
   Fail(FailureKind::Display, "display",
+#ifdef _WIN32
+       "no display available: " + why + "; run it on the desktop");
+#else
        "no display available: " + why + "; set DISPLAY or run under a desktop session");
+#endif
 }
 
 // Whether the SDL_VIDEODRIVER variable (a name or a comma-separated list) names `driver`.
@@ -91,12 +100,18 @@ SdlApplication::SdlApplication() : impl_(std::make_unique<Impl>()) {
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
   // Before SDL_Init: SDL chains its own X error handler to this one and puts this one back when
   // it closes its connections, which is where a late BadWindow is read.
+#ifdef _WIN32
+  SDL_SetMainReady();
+#else
   if (previousXErrorHandler == nullptr) previousXErrorHandler = XSetErrorHandler(FilterXError);
+#endif
 
   // The game reads keys by their position and never text, so the input method need not read the
   // locale's table of compose sequences (thousands of lines) at start-up; a table the user names
   // is still read.
+#ifndef _WIN32
   setenv("XCOMPOSEFILE", "/dev/null", 0);
+#endif
   // The fonts are set up meanwhile: the display takes longer to open than they do.
   std::jthread fonts(PrepareText);
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {

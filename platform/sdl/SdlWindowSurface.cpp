@@ -1,5 +1,6 @@
 #include "platform/sdl/SdlWindowSurface.h"
 
+#ifndef _WIN32
 #include <SDL_syswm.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -9,6 +10,7 @@
 #include <poll.h>
 #include <sys/ipc.h>
 #include <sys/shm.h>
+#endif
 
 #undef min  // Xlibint.h's, in the way of std::min
 #undef max
@@ -27,6 +29,7 @@ std::uint8_t Index332(Pixel p) {
   return static_cast<std::uint8_t>(r << 5 | g << 2 | b);
 }
 
+#ifndef _WIN32
 bool X11Of(SDL_Window* window, Display*& display, ::Window& xwindow) {
   SDL_SysWMinfo info;
   SDL_VERSION(&info.version);
@@ -277,6 +280,26 @@ struct WindowSurface::Shared {
     UnlockDisplay(Connection);
   }
 };
+#else
+}  // namespace
+
+// Windows: SDL's window surface, which SDL paints with the system's own calls; the window manager
+// is always there to take a full screen, and SDL is asked for events at every tick.
+bool WindowManagerRuns(SDL_Window*) { return true; }
+unsigned long PaintableVisual(SDL_Window*) { return 0; }
+
+// A picture shared with a display server is X's alone: never made here.
+struct WindowSurface::Shared {
+  struct Picture {
+    char* data = nullptr;
+  };
+  Picture* Image = nullptr;
+  int Width = 0, Height = 0;
+  static std::unique_ptr<Shared> Make(SDL_Window*, int, int) { return nullptr; }
+  void AwaitRead() {}
+  void Put(const std::vector<Rect>&) {}
+};
+#endif
 
 WindowSurface::WindowSurface() = default;
 WindowSurface::~WindowSurface() = default;
@@ -287,10 +310,14 @@ void WindowSurface::Release() {
 }
 
 bool WindowSurface::InputMayWait() const {
+#ifdef _WIN32
+  return true;
+#else
   if (input_ == nullptr) return true;
   if (XQLength(input_) > 0) return true;
   pollfd connection{ConnectionNumber(input_), POLLIN, 0};
   return ::poll(&connection, 1, 0) != 0;
+#endif
 }
 
 std::string WindowSurface::Prepare(SDL_Window* window) {
@@ -298,6 +325,7 @@ std::string WindowSurface::Prepare(SDL_Window* window) {
   shared_.reset();
   sharable_ = false;
   input_ = nullptr;
+#ifndef _WIN32
   {
     // A screen that takes a shared picture needs nothing of SDL's surface, which is not made.
     Display* display = nullptr;
@@ -310,13 +338,16 @@ std::string WindowSurface::Prepare(SDL_Window* window) {
       return {};
     }
   }
+#endif
   SDL_Surface* surface = SDL_GetWindowSurface(window);
   if (surface == nullptr) return std::string("the window's surface cannot be had: ") + SDL_GetError();
   const Uint32 format = surface->format->format;
   const std::string name = SDL_GetPixelFormatName(format);
   if (format == SDL_PIXELFORMAT_XRGB8888) return {};
   if (format == SDL_PIXELFORMAT_INDEX8) {  // the screen's colour map, in cells of its own
+#ifndef _WIN32
     if (AllocateCells(window, cells_)) return {};
+#endif
     return "the screen has a colour map (" + name + ") whose colours the game cannot set";
   }
   if (SDL_ISPIXELFORMAT_INDEXED(format))

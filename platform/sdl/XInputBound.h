@@ -13,6 +13,10 @@ namespace platform {
 // focus) are kept. Called for each window as it opens; nothing on other video drivers. The game
 // takes its pointer and keys as core X events (X's input extension is asked for none of its own:
 // those could not be dropped as they are read), so touch screens act as a pointer only.
+#ifdef _WIN32
+inline void BoundXInputQueue(SDL_Window*) {}  // Windows' own queue is bounded
+#else
 void BoundXInputQueue(SDL_Window* window);
+#endif
 
 }  // namespace platform

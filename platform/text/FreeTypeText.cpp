@@ -9,13 +9,11 @@
 // size it always was.
 #include "platform/Text.h"
 
-#include <dirent.h>
+#ifndef _WIN32
 #include <dlfcn.h>
-#include <fcntl.h>
 #include <fontconfig/fontconfig.h>  // its types and constants only: the library is loaded when needed
+#endif
 #include <ft2build.h>
-#include <sys/stat.h>
-#include <unistd.h>
 #include FT_FREETYPE_H
 #include FT_ADVANCES_H
 #include FT_OUTLINE_H
@@ -33,6 +31,8 @@
 #include <utility>
 
 #include "platform/Failure.h"
+#include "platform/GameFolder.h"
+#include "platform/core/FileCalls.h"
 
 namespace platform {
 
@@ -64,7 +64,20 @@ std::string LiberationFileFor(const std::string& family, bool bold, bool italic)
   return family + style;
 }
 
-// The font folders in the order they are searched: the user's own, then the system's.
+// The font folders in the order they are searched: the user's own, then the system's. On Windows
+// the Liberation fonts come with the game, beside the program.
+#ifdef _WIN32
+std::vector<std::string> FontFolders() {
+  std::vector<std::string> folders;
+  if (const std::filesystem::path program = ProgramFolder(); !program.empty()) {
+    const std::u8string utf8 = program.u8string();
+    folders.emplace_back(utf8.begin(), utf8.end());
+  }
+  if (const char* windows = std::getenv("WINDIR"); windows != nullptr && *windows != '\0')
+    folders.push_back(std::string(windows) + "/Fonts");
+  return folders;
+}
+#else
 std::vector<std::string> FontFolders() {
   std::vector<std::string> folders;
   const char* home = std::getenv("HOME");
@@ -84,17 +97,20 @@ std::vector<std::string> FontFolders() {
   if (home != nullptr && *home == '/') folders.push_back(std::string(home) + "/.fonts");
   return folders;
 }
+#endif
 
 // Font folders hold a family a folder, sometimes a foundry above it: four levels are plenty, and a
 // folder seen once (through a symbolic link, say) is not read again.
 constexpr int MaxFolderDepth = 4;
 
 void FindFiles(const std::string& folder, int depth, const std::set<std::string>& wanted,
-               std::set<std::pair<dev_t, ino_t>>& seen, std::map<std::string, std::string>& found) {
+               std::set<std::pair<std::uint64_t, std::uint64_t>>& seen, std::map<std::string, std::string>& found) {
   if (found.size() == wanted.size()) return;  // every one found: nothing more to look for
   struct stat info {};
   if (::stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return;
-  if (!seen.emplace(info.st_dev, info.st_ino).second) return;
+  if (std::pair<std::uint64_t, std::uint64_t> identity;
+      !FileIdentity(folder.c_str(), identity) || !seen.insert(identity).second)
+    return;
   DIR* dir = ::opendir(folder.c_str());
   if (dir == nullptr) return;
   // Wanted files, and what may be a folder (a folder or a link to one, or a file system that does
@@ -105,8 +121,7 @@ void FindFiles(const std::string& folder, int depth, const std::set<std::string>
     if (name == "." || name == "..") continue;
     if (wanted.count(name) != 0) {
       files.push_back(name);
-    } else if (depth < MaxFolderDepth &&
-               (entry->d_type == DT_DIR || entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN)) {
+    } else if (depth < MaxFolderDepth && MayBeFolder(entry)) {
       folders.push_back(name);
     }
   }
@@ -125,12 +140,13 @@ std::map<std::string, std::string> FindLiberationFiles() {
   std::set<std::string> wanted;
   for (const char* family : {"LiberationSerif", "LiberationSans", "LiberationMono"})
     for (int style = 0; style < 4; ++style) wanted.insert(LiberationFileFor(family, style & 1, style & 2));
-  std::set<std::pair<dev_t, ino_t>> seen;
+  std::set<std::pair<std::uint64_t, std::uint64_t>> seen;
   std::map<std::string, std::string> found;
   for (const std::string& folder : FontFolders()) FindFiles(folder, 0, wanted, seen, found);
   return found;
 }
 
+#ifndef _WIN32
 // fontconfig, opened with dlopen: most runs never need it, and it costs a megabyte of libraries,
 // cache files and tables.
 #define TAMBLIX_FONTCONFIG_FUNCTIONS(X) \
@@ -219,6 +235,21 @@ FontFile AskFontconfig(Fontconfig& fc, const FontSpec& font) {
   if (match != nullptr) fc.FcPatternDestroy(match);
   return file;
 }
+#else
+// Windows has no fontconfig: the faces the game names are the Liberation files beside it, and
+// the system's own fonts under their Windows names are not looked for.
+struct Fontconfig {
+  bool Up = false;
+  void FcFini() {}
+};
+struct FontFile {
+  std::string Path;
+  bool RealBold = false;
+  bool RealItalic = false;
+};
+void LoadFontconfig(Fontconfig&) {}
+FontFile AskFontconfig(Fontconfig&, const FontSpec&) { return {}; }
+#endif
 
 // --- Rendering -----------------------------------------------------------------------------------
 
@@ -353,7 +384,7 @@ struct FontStream {
     if (count == 0) return offset <= stream->size ? 0 : 1;
     unsigned long done = 0;
     while (done < count) {
-      const ssize_t got = ::pread(self->File, buffer + done, count - done, static_cast<off_t>(offset + done));
+      const ssize_t got = ::pread(self->File, buffer + done, count - done, static_cast<std::int64_t>(offset + done));
       if (got < 0 && errno == EINTR) continue;
       if (got <= 0) break;
       done += static_cast<unsigned long>(got);
