@@ -1,12 +1,11 @@
 #include "app/AtomicFile.h"
 
 #include <dirent.h>
-#include <fcntl.h>
 #include <stdio.h>
+#ifndef _WIN32
 #include <sys/file.h>
-#include <sys/stat.h>
+#endif
 #include <time.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
@@ -14,6 +13,8 @@
 #include <cstring>
 #include <filesystem>
 #include <vector>
+
+#include "platform/core/FileCalls.h"
 
 namespace app {
 
@@ -97,7 +98,7 @@ std::string TakeByCreating(const std::string& path, const std::string& temporary
     return Why(path, "be written");
   }
   close(fd);
-  if (rename(temporary.c_str(), path.c_str()) != 0) {
+  if (platform::RenameReplacing(temporary.c_str(), path.c_str()) != 0) {
     std::string error = Why(path, "be written");
     unlink(path.c_str());  // the empty file made just now
     return error;
@@ -116,7 +117,7 @@ std::string FolderOf(const std::string& path) {
 std::string WriteFileAtomically(const std::string& path, std::string_view contents) {
   std::string temporary;
   if (std::string error = WriteTemporary(path, contents, temporary); !error.empty()) return error;
-  if (rename(temporary.c_str(), path.c_str()) != 0) {
+  if (platform::RenameReplacing(temporary.c_str(), path.c_str()) != 0) {
     std::string error = Why(path, "be replaced");
     unlink(temporary.c_str());
     return error;
@@ -249,6 +250,10 @@ FolderLock::~FolderLock() {
 int RemoveLeftovers(const std::string& folder, const std::function<bool(std::string_view file)>& isOurs) {
   const FolderLock lock(folder, FolderLock::Kind::Exclusive, 0);
   if (!lock.Held()) return 0;  // a writer is at work, or nothing tells whether one is
+#ifdef _WIN32
+  (void)isOurs;  // never held on Windows (platform/core/FileCalls.h)
+  return 0;
+#else
   DIR* dir = opendir(folder.c_str());
   if (dir == nullptr) return 0;
   const time_t now = time(nullptr);
@@ -271,6 +276,7 @@ int RemoveLeftovers(const std::string& folder, const std::function<bool(std::str
   }
   closedir(dir);
   return removed;
+#endif
 }
 
 }  // namespace app

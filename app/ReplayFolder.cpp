@@ -8,6 +8,7 @@
 #include "app/AtomicFile.h"
 #include "app/ReplayReader.h"
 #include "platform/Failure.h"
+#include "platform/core/FileCalls.h"
 
 namespace app {
 

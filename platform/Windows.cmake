@@ -4,6 +4,8 @@
 # FluidSynth and its recordings.
 add_library(tamblix_platform_sdl STATIC
   sdl/SdlApplication.cpp
+  sdl/SdlWindow.cpp
+  sdl/SdlLoop.cpp
   sdl/SdlWindowSurface.cpp
   sdl/SdlErrorReport.cpp
   sdl/SdlKeys.cpp

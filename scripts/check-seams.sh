@@ -10,7 +10,8 @@
 #  - net/ (online play) includes only net/, game/ and the platform's interface;
 #  - platform/ includes nothing of game/, ui/ or runner/, and its interface and core include no
 #    backend; the headless backend includes nothing of the SDL one nor of the music; the music and
-#    the text include only the platform's interface and their own folder;
+#    the text include only the platform's interface, their own folder and the file calls of every
+#    system (platform/core/FileCalls.h);
 #  - the runner includes no SDL backend and no music, the game (app/) neither the runner nor the
 #    tools (only the runner's script language, runner/Script.h, which its replays are written in),
 #    and the data generator (tools/) only the layout table (ui/Layout.h) of the program.
@@ -68,10 +69,13 @@ forbid '^net/' '' "^(ui|runner|app|tools|platform/(sdl|headless|core|music|text)
 forbid '^platform/([^/]*|core/[^/]*)$' '' '^platform/(sdl|headless|music|text)/' \
   "the platform's interface and core are shared by both backends and include neither"
 forbid '^platform/headless/' '' '^platform/(sdl|music)/' "the headless backend stands apart from the SDL one and plays no music"
+# Both may use the file calls of every system (platform/core/FileCalls.h).
 forbid '^platform/music/' '' '^platform/(sdl|headless|core|text)/' \
-  "the music needs no window: it uses the platform's interface and its own folder"
+  "the music needs no window: it uses the platform's interface and its own folder" '^platform/core/FileCalls\.h$'
 forbid '^platform/text/' '' '^platform/(sdl|headless|core|music)/' \
-  "the captions are shared by both backends: they use the platform's interface and their own folder"
+  "the captions are shared by both backends: they use the platform's interface and their own folder" \
+  '^platform/core/FileCalls\.h$'
+
 forbid '^runner/' '' '^(app|platform/(sdl|music))/' "the runner is headless and silent"
 forbid '^app/' '' '^(runner|tools)/' "the game does not carry the runner or the tools (only its script language, for replays)" \
   '^runner/Script\.h$'

@@ -34,7 +34,7 @@
 #define O_NOCTTY 0
 // A link or junction (a reparse point) is of a kind of its own, as a symbolic link is on Linux.
 #define TAMBLIX_S_IFLNK 0xA000
-#define S_ISLNK(m) (((m) & S_IFMT) == TAMBLIX_S_IFLNK)
+#define S_ISLNK(m) (((m)&S_IFMT) == TAMBLIX_S_IFLNK)
 #define S_ISSOCK(m) 0
 #ifndef S_ISBLK
 #define S_ISBLK(m) 0
@@ -51,18 +51,11 @@ inline void SetErrnoFromLastError() {
   switch (::GetLastError()) {
     case ERROR_FILE_NOT_FOUND:
     case ERROR_PATH_NOT_FOUND:
-    case ERROR_INVALID_NAME:
-      errno = ENOENT;
-      break;
+    case ERROR_INVALID_NAME: errno = ENOENT; break;
     case ERROR_ACCESS_DENIED:
-    case ERROR_SHARING_VIOLATION:
-      errno = EACCES;
-      break;
-    case ERROR_DIRECTORY:
-      errno = ENOTDIR;
-      break;
-    default:
-      errno = EIO;
+    case ERROR_SHARING_VIOLATION: errno = EACCES; break;
+    case ERROR_DIRECTORY: errno = ENOTDIR; break;
+    default: errno = EIO;
   }
 }
 
@@ -156,6 +149,42 @@ inline int link(const char* existing, const char* name) {
   return -1;
 }
 
+// A rename that refuses to replace a file that is there (EEXIST), as Linux's renameat2 with
+// RENAME_NOREPLACE, for names relative to the current folder.
+#define AT_FDCWD (-100)
+#define RENAME_NOREPLACE 1u
+inline int renameat2(int, const char* from, int, const char* to, unsigned flags) {
+  if (::MoveFileExA(from, to, (flags & RENAME_NOREPLACE) != 0 ? 0 : MOVEFILE_REPLACE_EXISTING)) return 0;
+  const DWORD error = ::GetLastError();
+  if (error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS) {
+    errno = EEXIST;
+  } else {
+    platform::windows::SetErrnoFromLastError();
+  }
+  return -1;
+}
+
+// Where a link or junction leads: its final target, every link on the way followed (Windows tells
+// no single step); an error when that does not exist.
+inline ssize_t readlink(const char* path, char* buffer, std::size_t size) {
+  char* final = realpath(path, nullptr);
+  if (final == nullptr) return -1;
+  const std::size_t length = std::strlen(final);
+  std::memcpy(buffer, final, length < size ? length : size);
+  std::free(final);
+  return static_cast<ssize_t>(length < size ? length : size);
+}
+
+// Windows locks files, not folders: a folder is not opened as a file there (open fails), so a
+// FolderLock is never held and the writers go on without one, as on a file system without locks.
+#define LOCK_SH 1
+#define LOCK_EX 2
+#define LOCK_NB 4
+inline int flock(int, int) {
+  errno = ENOSYS;
+  return -1;
+}
+
 inline std::tm* localtime_r(const std::time_t* when, std::tm* local) {
   return ::localtime_s(local, when) == 0 ? local : nullptr;
 }
@@ -208,8 +237,7 @@ inline bool FileIdentity(const char* path, std::pair<std::uint64_t, std::uint64_
   const bool known = ::GetFileInformationByHandle(handle, &info) != 0;
   ::CloseHandle(handle);
   if (!known) return false;
-  identity = {info.dwVolumeSerialNumber,
-              (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
+  identity = {info.dwVolumeSerialNumber, (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
   return true;
 #else
   struct stat info {};

@@ -7,8 +7,8 @@
 // so a change is heard at once, on the notes that sound too. Music off silences every channel and
 // keeps the place; on again, the programs, controllers and bends of the tune up to that place are
 // sent again and it plays on from there.
-#include <windows.h>
 #include <mmsystem.h>
+#include <windows.h>
 
 #include <algorithm>
 #include <array>
@@ -106,10 +106,10 @@ struct SdlMusic::Impl {
   void Run() {
     std::unique_lock<std::mutex> hold(Lock);
     std::shared_ptr<const Tune> tune;
-    std::size_t next = 0;           // the tune's next event
-    Clock::time_point start;        // when the tune's time 0 was (or would have been)
-    bool silenced = true;           // nothing sounds: music off, or no tune yet
-    double place = 0;               // where music off stopped it, seconds
+    std::size_t next = 0;     // the tune's next event
+    Clock::time_point start;  // when the tune's time 0 was (or would have been)
+    bool silenced = true;     // nothing sounds: music off, or no tune yet
+    double place = 0;         // where music off stopped it, seconds
     for (;;) {
       if (Quit) break;
       if (Restart) {
