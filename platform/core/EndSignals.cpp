@@ -1,6 +1,10 @@
 #include "platform/EndSignals.h"
 
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <signal.h>
+#endif
 
 #include <csignal>
 #include <initializer_list>
@@ -13,8 +17,21 @@ volatile std::sig_atomic_t endSignal = 0;
 
 void NoteEndSignal(int signal) { endSignal = signal; }
 
+#ifdef _WIN32
+// Windows' asks to end: Ctrl+Break, the console closed, the user logging off, the system shutting
+// down (Ctrl+C is SDL's, as SIGINT is).
+BOOL WINAPI NoteEndEvent(DWORD event) {
+  if (event == CTRL_C_EVENT) return FALSE;
+  endSignal = static_cast<int>(event) + 1;
+  return TRUE;
+}
+#endif
+
 }  // namespace
 
+#ifdef _WIN32
+void CatchEndSignals() { ::SetConsoleCtrlHandler(NoteEndEvent, TRUE); }
+#else
 void CatchEndSignals() {
   for (int signal : {SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU, SIGPWR}) {
     struct sigaction action {};
@@ -32,6 +49,7 @@ void CatchEndSignals() {
     if (::sigaction(signal, nullptr, &action) == 0 && action.sa_handler == SIG_DFL) ::signal(signal, SIG_IGN);
   }
 }
+#endif
 
 bool EndSignalled() { return endSignal != 0; }
 

@@ -7,8 +7,9 @@
 // so a change is heard at once, on the notes that sound too. Music off silences every channel and
 // keeps the place; on again, the programs, controllers and bends of the tune up to that place are
 // sent again and it plays on from there.
-#include <mmsystem.h>
 #include <windows.h>
+// After windows.h, whose types it uses.
+#include <mmsystem.h>
 
 #include <algorithm>
 #include <array>

@@ -44,6 +44,7 @@ int FilterXError(Display* display, XErrorEvent* error) {
 // Called when the X connection is lost (the server killed or gone): the program ends there, as
 // Xlib's own handler ends it, but what must not be lost is kept first.
 std::function<void()> displayLostObserver;
+#ifndef _WIN32
 int LoseXServer(Display* display) {
   SetMessageBoxSink(nullptr);  // no window can show any more
   if (auto observer = std::exchange(displayLostObserver, nullptr)) {
@@ -57,6 +58,7 @@ int LoseXServer(Display* display) {
   Warn("the X server \"" + std::string(name != nullptr ? name : "") + "\"", "the connection was lost; the game ends");
   std::exit(1);
 }
+#endif
 
 [[noreturn]] void NoDisplay(const std::string& why) {
   Fail(FailureKind::Display, "display",
@@ -136,7 +138,9 @@ SdlApplication::SdlApplication() : impl_(std::make_unique<Impl>()) {
   SDL_StopTextInput();  // the game reads keys, never text
   // After SDL_Init, which sets up its own for SIGINT and SIGTERM and its X handlers.
   CatchEndSignals();
+#ifndef _WIN32
   XSetIOErrorHandler(LoseXServer);
+#endif
 
   impl_->CounterBase = SDL_GetPerformanceCounter();
   impl_->CounterFrequency = std::max<Uint64>(SDL_GetPerformanceFrequency(), 1);
