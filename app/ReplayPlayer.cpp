@@ -6,8 +6,23 @@
 
 namespace app {
 
+namespace {
+
+// The session before the match runs while the game loads for at most this long, so that the
+// window of any real session opens on the match's start; what is left then runs in steps of most
+// of a tick, each between two frames.
+constexpr std::chrono::milliseconds kBeforeAtLoad{250};
+constexpr std::chrono::milliseconds kBeforeEachTick{8};
+
+}  // namespace
+
 ReplayPlayer::ReplayPlayer(platform::Services& inner, Replay replay, double speed)
-    : inner_(inner), replay_(std::move(replay)), speed_(speed) {}
+    : inner_(inner),
+      replay_(std::move(replay)),
+      speed_(speed),
+      beforeNext_(replay_.Before.Start()),
+      matchNext_(replay_.Match.Start()),
+      matchLeft_(replay_.Match.size()) {}
 
 void ReplayPlayer::Attach(ui::GameForm& game) {
   game_ = &game;
@@ -38,13 +53,15 @@ void ReplayPlayer::Attach(ui::GameForm& game) {
   auto load = window.OnLoad;
   window.OnLoad = [this, load] {
     if (load) load();
-    // The session before the match, as fast as it runs: the window opens on the match's start.
-    for (const runner::Command& command : replay_.Before) Run(command);
-    before_ = false;
+    before_ = !RunBefore(kBeforeAtLoad);
   };
   // The ticks drive the replay, on the menu too; once it has ended nothing moves any more.
   window.Timer1.Idle = [this] { return Done(); };
   window.Timer1.OnTimer = [this] {
+    if (before_) {
+      before_ = !RunBefore(kBeforeEachTick);
+      return;
+    }
     owed_ += speed_;
     while (owed_ >= 1.0) {
       owed_ -= 1.0;
@@ -94,14 +111,35 @@ void ReplayPlayer::TickOnce() {
   if (timer1_->Enabled && timer_) timer_();
 }
 
+bool ReplayPlayer::RunBefore(std::chrono::steady_clock::duration budget) {
+  const auto until = std::chrono::steady_clock::now() + budget;
+  runner::Command command;
+  for (unsigned n = 1;; ++n) {
+    if (n % 256 == 0 && std::chrono::steady_clock::now() >= until) return false;
+    if (beforeTicksLeft_ > 0) {
+      --beforeTicksLeft_;
+      Run(command);  // one tick of the `tick N`
+      continue;
+    }
+    if (!beforeNext_.Next(command)) return true;
+    if (command.Kind == runner::CommandKind::Tick) {
+      beforeTicksLeft_ = command.Number;
+      command.Number = 1;
+      continue;
+    }
+    Run(command);
+  }
+}
+
 bool ReplayPlayer::NextTick() {
   if (ticksLeft_ > 0) {
     --ticksLeft_;
     TickOnce();
     return true;
   }
-  while (index_ < replay_.Match.size()) {
-    const runner::Command& command = replay_.Match[index_++];
+  runner::Command command;
+  while (matchLeft_ > 0 && matchNext_.Next(command)) {
+    --matchLeft_;
     if (command.Kind != runner::CommandKind::Tick) {
       Run(command);
       continue;

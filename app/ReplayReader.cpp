@@ -28,20 +28,68 @@ std::string_view ForbiddenCommand(std::string_view line) {
   return kind && !kReplayCommands.Has(*kind) ? word : std::string_view();
 }
 
+// The next line of `rest`, without its '\n' (nor a '\r' before it).
+std::string_view NextLine(std::string_view& rest) {
+  const std::size_t end = rest.find('\n');
+  std::string_view line = rest.substr(0, end);
+  rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
+  if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+  return line;
+}
+
 }  // namespace
+
+// Where ParseReplay sets the parts.
+struct ReplayParts {
+  static void Set(ReplayPart& part, std::shared_ptr<const std::string> text, std::size_t begin, std::size_t end,
+                  std::int64_t firstLine, std::size_t count) {
+    part.text_ = std::move(text);
+    part.begin_ = begin;
+    part.end_ = end;
+    part.firstLine_ = firstLine;
+    part.count_ = count;
+  }
+};
+
+ReplayPart::Cursor ReplayPart::Start() const {
+  Cursor cursor;
+  if (text_) cursor.rest_ = std::string_view(*text_).substr(begin_, end_ - begin_);
+  cursor.line_ = firstLine_ - 1;
+  return cursor;
+}
+
+bool ReplayPart::Cursor::Next(runner::Command& command) {
+  while (!rest_.empty()) {
+    const std::string_view line = NextLine(rest_);
+    ++line_;
+    if (std::optional<runner::Command> parsed = runner::ParseLine(line, line_, kReplayCommands)) {
+      command = std::move(*parsed);
+      return true;
+    }
+  }
+  return false;
+}
+
+ReplayPart::Iterator ReplayPart::begin() const {
+  Iterator it;
+  it.cursor_ = Start();
+  ++it;
+  return it;
+}
 
 std::string ReplayHeader(std::string_view version) { return "# Tamblix " + std::string(version) + " replay"; }
 
-Replay ParseReplay(std::string_view text, const std::string& name) {
+Replay ParseReplay(std::string textOwned, const std::string& name) {
   Replay replay;
   replay.Name = name;
-  if (text.size() > kMaxReplayBytes) {
+  if (textOwned.size() > kMaxReplayBytes) {
     platform::Fail(platform::FailureKind::Script, name,
                    "too large for a replay (more than " + std::to_string(kMaxReplayBytes) + " bytes)");
   }
+  const auto shared = std::make_shared<const std::string>(std::move(textOwned));
+  const std::string_view whole = *shared;
   const std::string_view prefix = "# Tamblix ";
-  const std::size_t firstEnd = text.find('\n');
-  const std::string_view first = text.substr(0, firstEnd);
+  const std::string_view first = whole.substr(0, whole.find('\n'));
   const std::size_t versionEnd = first.find(' ', prefix.size());
   if (first.substr(0, prefix.size()) != prefix || versionEnd == std::string_view::npos ||
       first.substr(versionEnd, 7) != " replay") {
@@ -49,22 +97,24 @@ Replay ParseReplay(std::string_view text, const std::string& name) {
   }
   replay.Version = std::string(first.substr(prefix.size(), versionEnd - prefix.size()));
 
+  // Every line is checked here, and only counted: the parts read their commands again as they play.
+  std::size_t partBegin = 0, count = 0;
+  std::int64_t partLine = 1, lineNumber = 0;
   bool inMatch = false;
-  std::vector<runner::Command> commands;
-  std::int64_t lineNumber = 0;
+  std::string_view text = whole;
   while (!text.empty()) {
-    const std::size_t end = text.find('\n');
-    std::string_view line = text.substr(0, end);
-    text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
-    ++lineNumber;
-    if (line.size() > runner::MaxLineBytes) {
-      Refuse(name, lineNumber, "longer than a line can be (" + std::to_string(runner::MaxLineBytes) + " bytes)");
+    const std::size_t lineBegin = whole.size() - text.size();
+    if (text.substr(0, text.find('\n')).size() > runner::MaxLineBytes) {
+      Refuse(name, lineNumber + 1, "longer than a line can be (" + std::to_string(runner::MaxLineBytes) + " bytes)");
     }
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    const std::string_view line = NextLine(text);
+    ++lineNumber;
     if (line == kMatchMarker && !inMatch) {
       // What came before was the session up to the match.
-      replay.Before = std::move(commands);
-      commands.clear();
+      ReplayParts::Set(replay.Before, shared, partBegin, lineBegin, partLine, count);
+      partBegin = whole.size() - text.size();
+      partLine = lineNumber + 1;
+      count = 0;
       inMatch = true;
       continue;
     }
@@ -86,9 +136,9 @@ Replay ParseReplay(std::string_view text, const std::string& name) {
         Refuse(name, lineNumber, "more ticks than a replay can hold (" + std::to_string(kMaxReplayTicks) + ")");
       }
     }
-    commands.push_back(std::move(*command));
+    ++count;
   }
-  replay.Match = std::move(commands);
+  ReplayParts::Set(replay.Match, shared, partBegin, whole.size(), partLine, count);
   return replay;
 }
 
@@ -97,7 +147,7 @@ Replay ReadReplay(const std::string& path) {
   bool missing = false;
   const std::string error = ReadSmallFile(path, kMaxReplayBytes, text, missing);
   if (!error.empty()) platform::Fail(platform::FailureKind::Script, path, missing ? "no such replay file" : error);
-  return ParseReplay(text, path);
+  return ParseReplay(std::move(text), path);
 }
 
 }  // namespace app

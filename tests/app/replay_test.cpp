@@ -2,6 +2,7 @@
 // through the game window's handlers is recorded, and its script brings the runner, and the
 // player, to the very state the session ended in.
 #include <gtest/gtest.h>
+#include <malloc.h>
 
 #include <cmath>
 #include <cstring>
@@ -411,6 +412,55 @@ TEST(ReplayPlayer, EscapeEndsItAndThePlayersInputCountsForNothing) {
   EXPECT_FALSE(services.Ended());
   game.Window().OnKeyDown(27, 0);
   EXPECT_TRUE(services.Ended());
+}
+
+// A replay costs the memory of its text: nothing is held for each of its commands, whatever their
+// number (a file of ticks alone once took 28 times its size).
+TEST(ReplayReader, HoldsItsTextAndNothingForEachCommand) {
+  std::string text = app::ReplayHeader("1.0") + "\n";
+  for (int i = 0; i < 400000; ++i) text += "tick\nkeydown 65\n";
+  const std::size_t bytes = text.size();
+  const auto inUse = [] {
+    const struct mallinfo2 heap = mallinfo2();
+    return heap.uordblks + heap.hblkhd;
+  };
+  const std::size_t before = inUse();
+  const app::Replay replay = app::ParseReplay(std::move(text), "long.replay");
+  EXPECT_EQ(replay.Before.size() + replay.Match.size(), 800000u);
+  EXPECT_LT(inUse() - before, bytes / 4) << "the text is " << bytes << " bytes";
+  std::int64_t ticks = 0;
+  for (const runner::Command& command : replay.Match) ticks += command.Kind == runner::CommandKind::Tick;
+  EXPECT_EQ(ticks, 400000);
+}
+
+// A session of days before the match runs in steps: the load returns, the window takes Escape
+// while the session still runs, and each tick of the window runs only a step of it.
+TEST(ReplayPlayer, ALongSessionBeforeTheMatchRunsInSteps) {
+  game::ClearGameState();
+  platform::HeadlessServices services;
+  app::ReplayPlayer player(services,
+                           app::ParseReplay("# Tamblix 1.0 replay\ntick 99000000\n# the match\ntick 5\n", "m"), 1.0);
+  ui::GameForm game(player);
+  player.Attach(game);
+  game.Window().OnLoad();
+  EXPECT_TRUE(player.CatchingUp());
+  game.Window().Timer1.OnTimer();
+  EXPECT_TRUE(player.CatchingUp());
+  EXPECT_FALSE(player.Done());
+  game.Window().OnKeyDown(27, 0);
+  EXPECT_TRUE(services.Ended());
+}
+
+// A short one runs whole while the game loads: the window opens on the match's start.
+TEST(ReplayPlayer, AShortSessionBeforeTheMatchRunsAtLoad) {
+  game::ClearGameState();
+  platform::HeadlessServices services;
+  app::ReplayPlayer player(services, app::ParseReplay("# Tamblix 1.0 replay\ntick 3000\n# the match\ntick 5\n", "m"),
+                           1.0);
+  ui::GameForm game(player);
+  player.Attach(game);
+  game.Window().OnLoad();
+  EXPECT_FALSE(player.CatchingUp());
 }
 
 }  // namespace
