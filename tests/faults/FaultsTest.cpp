@@ -553,6 +553,8 @@ const StreamFault kStreamFaults[] = {
     {"OutputFull", "/dev/null", "/dev/full", "@", "tick 3\n", 5, "standard output",
      "cannot be written: No space left on device"},
     {"OutputClosed", "/dev/null", nullptr, "@", "tick\n", 5, "standard output", "is closed"},
+    {"HelpToAFullDevice", "/dev/null", "/dev/full", "--help", "", 5, "standard output",
+     "cannot be written: No space left on device"},
     {"ScriptIsAFolder", "/dev/null", "", ".", "", 2, ".: ", "is a folder, not a script"},
     {"ScriptMissing", "/dev/null", "", "nothing.trace", "", 2, "nothing.trace", "cannot be read: No such file"},
 };
