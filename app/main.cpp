@@ -12,7 +12,7 @@
 int main(int argc, char** argv) {
   // Before anything opens a file or a connection: a closed stderr would otherwise become the X
   // connection, and the first warning line go into the X protocol.
-  platform::HoldClosedStandardStreams();
+  const platform::ClosedStreams closed = platform::HoldClosedStandardStreams();
   const app::ParsedOptions parsed = app::ParseOptions(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc));
   if (!parsed.Error.empty()) {
     platform::Warn("", parsed.Error);
@@ -22,6 +22,7 @@ int main(int argc, char** argv) {
   const app::Options& options = parsed.Values;
   try {
     if (options.Help || options.Version) {
+      if (closed.Output) platform::Fail(platform::FailureKind::Output, "standard output", "is closed");
       platform::WriteStandardOutput(options.Help ? app::HelpText() : app::VersionText());
       return 0;
     }

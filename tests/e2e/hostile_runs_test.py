@@ -131,7 +131,7 @@ def segments_of(pid):
     with open("/proc/sysvipc/shm") as table:
         header = table.readline().split()
         rows = [dict(zip(header, line.split())) for line in table]
-    return [row["shmid"] for row in rows if row.get("cpid") == str(pid)]
+    return [row for row in rows if row.get("cpid") == str(pid)]
 
 
 def the_shared_picture_never_leaks():
@@ -147,25 +147,28 @@ def the_shared_picture_never_leaks():
         X.check(os.path.exists(probe), "the game painted without a picture shared with the server")
         said = open(probe).read().split()
         X.check(said == ["marked"], "when the server was asked to attach it, the segment was %r" % said)
-        X.check(segments_of(game.pid), "no segment of the game to be seen while it runs")
+        held = segments_of(game.pid)
+        X.check([row["nattch"] for row in held] == ["2"], "not one segment held by both sides: %r" % held)
         pid = game.pid
         game.process.kill()
         game.process.wait()
         X.wait_until("the game's segments gone", lambda: not segments_of(pid), 5)
 
 
-def help_to_a_full_device():
+def help_that_cannot_be_written():
+    """And to a closed standard output: help that cannot be written is a failure."""
     for option in ("--help", "--version"):
-        with open("/dev/full", "w") as full:
-            done = subprocess.run([BINARY, option], stdout=full, stderr=subprocess.PIPE, timeout=10)
-        err = done.stderr.decode(errors="replace")
-        X.check(done.returncode != 0, "%s >/dev/full exits 0" % option)
-        X.check("tamblix: standard output: cannot be written: No space left on device" in err,
-                "%s >/dev/full says: %r" % (option, err))
+        for closed, said in ((False, "cannot be written: No space left on device"), (True, "is closed")):
+            with open("/dev/full", "w") as full:
+                done = subprocess.run([BINARY, option], stdout=full, stderr=subprocess.PIPE, timeout=10,
+                                      preexec_fn=(lambda: os.close(1)) if closed else None)
+            err = done.stderr.decode(errors="replace")
+            X.check(done.returncode == 1, "%s, stdout %s: exit status %d" % (option, said, done.returncode))
+            X.check("tamblix: standard output: " + said in err, "%s, stdout %s: says %r" % (option, said, err))
 
 
 def main():
-    return X.run([help_to_a_full_device, closed_streams_are_held([2]), closed_streams_are_held([0, 1, 2]),
+    return X.run([help_that_cannot_be_written, closed_streams_are_held([2]), closed_streams_are_held([0, 1, 2]),
                   its_own_data_folder_first, the_shared_picture_never_leaks,
                   the_match_is_kept(signal.SIGHUP, 0), the_match_is_kept(signal.SIGQUIT, 0),
                   the_match_is_kept(signal.SIGTERM, 0), the_match_is_kept(signal.SIGINT, 0),
