@@ -9,6 +9,7 @@
 #include "app/KeyBindings.h"
 #include "app/MusicKey.h"
 #include "app/ReplayFolder.h"
+#include "app/ReplayList.h"
 #include "app/ReplayPlayer.h"
 #include "app/ReplayReader.h"
 #include "app/ReplayRecorder.h"
@@ -72,32 +73,38 @@ int PlayGame(const Options& options) {
     music.SetMusicVolume(settings.Volume);
     music.SetMusicOn(settings.Music);
 
-    std::unique_ptr<ReplayPlayer> player;
+    // The services, from the game window in: the replay player (which passes everything through
+    // while no replay plays), the recorder, the application.
     std::unique_ptr<ReplayRecorder> recorder;
     std::unique_ptr<ReplayFolder> replays;
-    platform::Services* services = &application;
-    if (replay) {
-      player = std::make_unique<ReplayPlayer>(application, std::move(*replay), options.Speed.value_or(1.0));
-      services = player.get();
-    } else if (options.Record) {
-      const std::string folder = ReplayFolderPath();
+    const std::string folder = replay ? std::string() : ReplayFolderPath();
+    if (!replay && options.Record) {
       if (folder.empty()) {
         platform::Warn("", "neither XDG_DATA_HOME nor HOME is set; the matches are not kept as replays");
       } else {
         replays = std::make_unique<app::ReplayFolder>(folder, std::cerr);
         recorder = std::make_unique<ReplayRecorder>(
             application, [&replays](const RecordedMatch& match) { replays->Keep(match, std::time(nullptr)); });
-        services = recorder.get();
       }
     }
+    platform::Services& inner = recorder ? static_cast<platform::Services&>(*recorder) : application;
+    auto player = replay ? std::make_unique<ReplayPlayer>(inner, std::move(*replay), options.Speed.value_or(1.0))
+                         : std::make_unique<ReplayPlayer>(inner);
 
-    ui::GameForm gameForm(*services);
+    ui::GameForm gameForm(*player);
     const KeyBindings keys(settings.Keys);
-    application.SetKeyTranslation(
-        [keys, &gameForm](std::int16_t code) { return keys.Translate(code, gameForm.MenuShown()); });
-    if (player) player->Attach(gameForm);
+    // The viewer's keys of a replay are the keys as they are.
+    application.SetKeyTranslation([keys, &gameForm, &player](std::int16_t code) {
+      return player->Playing() ? code : keys.Translate(code, gameForm.MenuShown());
+    });
+    player->Attach(gameForm);
     if (recorder) recorder->Attach(gameForm);
     AttachMusicKey(gameForm.Window(), music, settings.Music, [&](bool on) { keep(&Settings::Music, on); });
+    std::optional<ReplayList> list;
+    if (!folder.empty()) {
+      list.emplace(gameForm, *player, recorder.get(), folder);
+      list->Attach();
+    }
 
     // However the run ends, also by a failure inside the game, the match going on is kept (its
     // replay then shows how the failure came about), and the keys no longer look at this window.

@@ -40,7 +40,7 @@ void ReplayRecorder::Attach(ui::GameForm& game) {
     // The pointer moving over an item shows its ring; only a move that changes the rings is
     // written (every other leaves the game as it was).
     image->OnMouseMove = [this, move, rings](int index) {
-      if (depth_ > 0) return move(index);
+      if (depth_ > 0 || paused_) return move(index);
       bool changed = false;
       bool before[4];
       for (int i = 0; i < 4; ++i) before[i] = rings[i]->Visible;
@@ -80,7 +80,7 @@ struct ReplayRecorder::Nested {
 };
 
 void ReplayRecorder::Event(const std::function<void()>& run, std::string line) {
-  if (depth_ > 0) return run();
+  if (depth_ > 0 || paused_) return run();
   FlushTicks();
   const std::size_t start = lines_.size();
   const bool wasInMatch = game::InMatch != 0;
@@ -102,6 +102,7 @@ void ReplayRecorder::Event(const std::function<void()>& run, std::string line) {
 }
 
 void ReplayRecorder::Tick(const std::function<void()>& run) {
+  if (paused_) return run();
   won_ = false;
   run();
   ++ticks_;
@@ -119,7 +120,7 @@ void ReplayRecorder::Tick(const std::function<void()>& run) {
 }
 
 void ReplayRecorder::ShowModal(platform::Form& dialog, platform::Form& owner) {
-  if (dialog.Name == "WinForm") {
+  if (dialog.Name == "WinForm" && !paused_) {
     won_ = true;
     wonLeft_ = game::LeftPlayer.Lives;
     wonRight_ = game::RightPlayer.Lives;
@@ -156,6 +157,7 @@ void ReplayRecorder::EndMatch() {
 }
 
 void ReplayRecorder::Finish() {
+  if (paused_) return;  // the session was on the menu when the replay began
   FlushTicks();
   if (game::InMatch != 0) EndMatch();
 }

@@ -48,6 +48,10 @@ class ReplayRecorder : public platform::Services {
   // The program is ending: a match still going is kept as it stands.
   void Finish();
 
+  // While paused (a replay plays in the window) nothing is recorded: every event passes straight
+  // to the game, and the session goes on afterwards from the state it was paused in.
+  void Pause(bool paused) { paused_ = paused; }
+
   void ShowModal(platform::Form& dialog, platform::Form& owner) override;
   float RandomUnit() override;
   platform::MusicPlayer& Music() override { return inner_.Music(); }
@@ -74,6 +78,7 @@ class ReplayRecorder : public platform::Services {
   int matchMode_ = 0;
   int depth_ = 0;     // events running
   bool won_ = false;  // the winner dialog came up in this tick
+  bool paused_ = false;
   int wonLeft_ = 0, wonRight_ = 0;
 };
 

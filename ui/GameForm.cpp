@@ -69,6 +69,10 @@ GameForm::GameForm(platform::Services& services) : services_(services), form_("G
   GetSizeImage->AutoSize = true;
   GetSizeImage->Visible = false;
 
+  ReplayLabel = &AddLabel(form_, "ReplayLabel", layout::ReplayCaption, "", layout::ReplayCaptionColour,
+                          layout::ReplayCaptionFont, true);
+  ReplayLabel->Visible = false;
+
   form_.Timer1.Interval = game::TickInterval;
   form_.Timer1.Enabled = true;
   form_.Timer1.OnTimer = [this] { Timer(); };
@@ -130,11 +134,24 @@ void GameForm::ControlImageMouseMove(game::Int16 index) {
   if (index >= 0 && index < 4) rings[index]->Visible = true;
 }
 
-void GameForm::ShowMenuScreen() {
+void GameForm::ShowMenuControls() {
   for (Shape* ring : MenuRings()) ring->Visible = ring == OnePlayerShape;
   for (Label* caption : {OnePlayerLabel, TwoPlayerLabel, AboutLabel, ExitLabel}) caption->Visible = true;
   for (auto* image : ControlImage) image->Visible = true;
   for (Label* hud : {PlayerOneLiveLabel, PlayerTwoLiveLabel, TimerLabel}) hud->Visible = false;
+}
+
+void GameForm::Restart() {
+  ShowMenuControls();
+  for (Label* hud : {PlayerOneLiveLabel, PlayerTwoLiveLabel, TimerLabel}) hud->SetCaption("0");
+  winForm_.reset();
+  form_.Timer1.Interval = game::TickInterval;
+  game::ClearGameState();
+  Load();
+}
+
+void GameForm::ShowMenuScreen() {
+  ShowMenuControls();
   form_.SetBackground(LoadPictureFile(game::DataFolder + "Menu.jpg"));
   SwitchMusic("Menu.mid");
   game::InMatch = 0;

@@ -31,6 +31,12 @@ class GameForm : public game::Host {
   void KeyUp(game::Int16 keyCode, int shift);
   void Timer();
 
+  // The menu screen: its controls, background and tune, and the game on the menu.
+  void ShowMenuScreen();
+  // The window as it opened, for a replay played from the menu: the menu with the first ring, the
+  // heads-up at 0, every game variable cleared, then the window's Load.
+  void Restart();
+
   // The menu by keys and pads: while the menu shows, the ring moves up (-1) or down (+1) round
   // the four items, and the item under the ring is chosen as a click on it would.
   bool MenuShown() const;
@@ -53,6 +59,7 @@ class GameForm : public game::Host {
   platform::Label* PlayerTwoLiveLabel = nullptr;
   platform::Label* TimerLabel = nullptr;
   platform::ImageWidget* GetSizeImage = nullptr;
+  platform::Label* ReplayLabel = nullptr;  // "replay" and its speed, while one plays
 
   // game::Host
   platform::PictureRef LoadPictureFile(const std::string& path) override;
@@ -68,7 +75,7 @@ class GameForm : public game::Host {
 
  private:
   void SwitchMusic(const std::string& name);
-  void ShowMenuScreen();
+  void ShowMenuControls();
 
   platform::Services& services_;
   platform::Form form_;

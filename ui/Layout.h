@@ -87,4 +87,9 @@ inline constexpr Rgb ButtonColour{128, 128, 128};
 inline constexpr Dialog AboutDialog{599, 213, {3, 3, 592, 208}, 3, {64, 64, 64}, {255, 255, 128}};
 inline constexpr Box AboutButton{153, 174, 259, 28};
 
+// The caption of a replay playing ("replay x4"), on the clear sky under the left player's lives.
+inline constexpr Box ReplayCaption{34, 58, 0, 0};
+inline constexpr Rgb ReplayCaptionColour{24, 40, 96};
+inline constexpr Font ReplayCaptionFont{15.75, true, true};
+
 }  // namespace ui::layout

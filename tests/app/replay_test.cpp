@@ -6,9 +6,12 @@
 
 #include <cmath>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <random>
 #include <sstream>
 
+#include "app/ReplayList.h"
 #include "app/ReplayPlayer.h"
 #include "app/ReplayReader.h"
 #include "app/ReplayRecorder.h"
@@ -42,14 +45,20 @@ State Snapshot() {
   return {out.str()};
 }
 
+std::string WithHeader(const std::string& script) { return app::ReplayHeader("1.0") + ": test\n" + script; }
+
 // A session in the window, driven through the form's own handlers as the window drives them.
 class Session {
  public:
+  // The services as the game has them: the replay player (idle unless told to play), the recorder.
   explicit Session(std::uint32_t seed)
-      : random_(seed), recorder_(services_, [this](const RecordedMatch& m) { matches.push_back(m); }) {
+      : random_(seed),
+        recorder_(services_, [this](const RecordedMatch& m) { matches.push_back(m); }),
+        player_(recorder_) {
     game::ClearGameState();
     services_.RandomSource = [this] { return static_cast<float>(random_() >> 8) * (1.0f / 16777216.0f); };
-    game_ = std::make_unique<ui::GameForm>(recorder_);
+    game_ = std::make_unique<ui::GameForm>(player_);
+    player_.Attach(*game_);
     recorder_.Attach(*game_);
     game_->Window().OnLoad();
   }
@@ -72,16 +81,27 @@ class Session {
     Ticks(20);
   }
 
+  // A replay played from the menu, as the replays dialog plays it: the recorder paused meanwhile.
+  void Play(const std::string& script, double speed) {
+    recorder_.Pause(true);
+    player_.Play(app::ParseReplay(WithHeader(script), "test.replay"), speed, [this](const std::string& problem) {
+      recorder_.Pause(false);
+      stopped.push_back(problem);
+    });
+  }
+  app::ReplayPlayer& Player() { return player_; }
+  ui::GameForm& Game() { return *game_; }
+
   std::vector<RecordedMatch> matches;
+  std::vector<std::string> stopped;  // what each playback from the menu ended with
 
  private:
   std::mt19937 random_;
   platform::HeadlessServices services_;
   app::ReplayRecorder recorder_;
+  app::ReplayPlayer player_;
   std::unique_ptr<ui::GameForm> game_;
 };
-
-std::string WithHeader(const std::string& script) { return app::ReplayHeader("1.0") + ": test\n" + script; }
 
 // The state the runner ends in after the script.
 State RunnerState(const std::string& script) {
@@ -461,6 +481,152 @@ TEST(ReplayPlayer, AShortSessionBeforeTheMatchRunsAtLoad) {
   player.Attach(game);
   game.Window().OnLoad();
   EXPECT_FALSE(player.CatchingUp());
+}
+
+// The state of the menu beyond the game's variables: the rings and the heads-up's captions.
+std::string MenuState(ui::GameForm& game) {
+  std::string text;
+  for (const platform::Shape* ring : game.MenuRings()) text += ring->Visible ? '1' : '0';
+  for (const platform::Label* label : {game.PlayerOneLiveLabel, game.PlayerTwoLiveLabel, game.TimerLabel})
+    text += "," + label->Caption();
+  return text + (game.MenuShown() ? " menu" : " no menu");
+}
+
+// A match recorded in one session and kept: its script and the state it ended in.
+std::pair<std::string, State> RecordedMatchOf(std::uint32_t seed) {
+  Session s(seed);
+  s.Down(40);
+  s.Down(13);  // two players, chosen by Enter
+  for (int i = 0; i < 12; ++i) {
+    s.Down(i % 2 ? 68 : 37);
+    s.Ticks(9);
+    s.Up(i % 2 ? 68 : 37);
+  }
+  s.UntilALifeIsLost();
+  const State end = Snapshot();
+  s.Finish();
+  EXPECT_EQ(s.matches.size(), 1u);
+  return {s.matches.empty() ? "" : s.matches[0].Script, end};
+}
+
+// A replay played from the menu of another session reaches the state its match ended in; Escape
+// then puts the session back as it was, and the next match it records replays to its own end: the
+// playback left nothing in its script.
+TEST(ReplayPlayer, FromTheMenuItPlaysAsRecordedAndTheSessionGoesOnAsItWas) {
+  const auto [script, end] = RecordedMatchOf(21);
+  Session s(22);
+  s.Ticks(7);
+  s.Down(39);  // a speed held on the menu, and the ring moved
+  s.Move(2);
+  s.Ticks(3);
+  const State before = Snapshot();
+  const std::string menu = MenuState(s.Game());
+
+  s.Play(script, 4.0);
+  EXPECT_TRUE(s.Player().Playing());
+  for (int i = 0; i < 100000 && !s.Player().Done(); ++i) s.Ticks(1);
+  EXPECT_EQ(Snapshot(), end);
+  EXPECT_EQ(s.Game().ReplayLabel->Caption(), "КОНЕЦ ПОВТОРА");
+  EXPECT_TRUE(s.Game().Window().Timer1.Idle());
+  s.Ticks(5);
+  EXPECT_EQ(Snapshot(), end);  // the last picture stays
+  s.Click(0);                  // the player's pointer changes nothing
+  s.Down(27);
+  EXPECT_EQ(s.stopped, std::vector<std::string>{""});
+  EXPECT_FALSE(s.Player().Playing());
+  EXPECT_FALSE(s.Game().ReplayLabel->Visible);
+  EXPECT_EQ(Snapshot(), before);
+  EXPECT_EQ(MenuState(s.Game()), menu);
+
+  s.Click(0);
+  s.UntilALifeIsLost();
+  const State live = Snapshot();
+  s.Down(27);
+  s.Finish();
+  ASSERT_EQ(s.matches.size(), 1u);
+  EXPECT_EQ(RunnerState(s.matches[0].Script), live);
+}
+
+// Space pauses (no tick runs, the window need not wake), the right arrow runs one tick while
+// paused, + and - double and halve the speed within 0.25 and 16; the replay ends where it would.
+TEST(ReplayPlayer, TheViewersKeysPauseStepAndChangeTheSpeed) {
+  const auto [script, end] = RecordedMatchOf(23);
+  Session s(24);
+  s.Play(script, 1.0);
+  s.Ticks(30);
+  s.Down(32);
+  EXPECT_TRUE(s.Player().Paused());
+  EXPECT_NE(s.Game().ReplayLabel->Caption().find("пауза"), std::string::npos);
+  EXPECT_TRUE(s.Game().Window().Timer1.Idle());
+  const State paused = Snapshot();
+  s.Ticks(10);
+  EXPECT_EQ(Snapshot(), paused);
+  s.Down(39);
+  const State stepped = Snapshot();
+  EXPECT_NE(stepped, paused);
+  s.Ticks(3);
+  EXPECT_EQ(Snapshot(), stepped);
+  s.Down(32);
+  EXPECT_FALSE(s.Player().Paused());
+  for (int i = 0; i < 6; ++i) s.Down(187);  // +
+  EXPECT_EQ(s.Player().Speed(), 16.0);
+  EXPECT_NE(s.Game().ReplayLabel->Caption().find("×16"), std::string::npos) << s.Game().ReplayLabel->Caption();
+  s.Ticks(4);
+  for (int i = 0; i < 8; ++i) s.Down(109);  // - on the keypad
+  EXPECT_EQ(s.Player().Speed(), 0.25);
+  EXPECT_NE(s.Game().ReplayLabel->Caption().find("×0.25"), std::string::npos);
+  s.Ticks(9);
+  s.Down(107);  // + on the keypad
+  s.Down(107);
+  s.Down(107);
+  EXPECT_EQ(s.Player().Speed(), 2.0);
+  for (int i = 0; i < 100000 && !s.Player().Done(); ++i) s.Ticks(1);
+  EXPECT_EQ(Snapshot(), end);
+  EXPECT_TRUE(s.stopped.empty());
+}
+
+// A replay that fails while it plays from the menu says why, and the game is back on the menu.
+TEST(ReplayPlayer, FromTheMenuAFailureSaysWhyAndTheGameGoesOn) {
+  Session s(25);
+  s.Ticks(2);
+  const State before = Snapshot();
+  s.Play("# the match\ntick 2\nclick 0\ntick 5\n", 1.0);
+  s.Ticks(5);
+  ASSERT_EQ(s.stopped.size(), 1u);
+  EXPECT_EQ(s.stopped[0].rfind("test.replay, line 4: the replay gives no random value", 0), 0u) << s.stopped[0];
+  EXPECT_FALSE(s.Player().Playing());
+  EXPECT_EQ(Snapshot(), before);
+  EXPECT_TRUE(s.Game().MenuShown());
+}
+
+// The replays dialog lists the folder's replays newest first, by their names and the length their
+// second line gives; other files are left out.
+TEST(ReplayList, TheFolderNewestFirst) {
+  const std::filesystem::path folder = std::filesystem::path(::testing::TempDir()) / "replay-list";
+  std::filesystem::remove_all(folder);
+  std::filesystem::create_directories(folder / "2027-01-03_10-00-00_1p_1-1.replay");  // a folder, not a replay
+  const auto write = [&](const std::string& name, const std::string& text) { std::ofstream(folder / name) << text; };
+  write("2027-01-02_08-15-02_1p_15-7.replay",
+        "# Tamblix 1.0 replay: a one-player match\n# 6550 ticks (65.50 s); left\n");
+  write("2027-01-02_09-00-00_2p_0-3_2.replay", "# Tamblix 1.0 replay: a two-player match\n# 12 ticks (0.12 s); won\n");
+  write("2027-01-01_23-59-59_2p_3-0.replay", "not a replay at all");
+  write("notes.txt", "mine");
+  write("2027-01-02_08-15-02_3p_15-7.replay", "");
+  const std::vector<app::ReplayListing> listed = app::ListReplays(folder.string());
+  ASSERT_EQ(listed.size(), 3u);
+  EXPECT_EQ(listed[0].Path, (folder / "2027-01-02_09-00-00_2p_0-3_2.replay").string());
+  const ui::ReplayListEntry& newest = listed[0].Entry;
+  EXPECT_EQ(newest.When, "2027-01-02 09:00");
+  EXPECT_EQ(newest.Players, 2);
+  EXPECT_EQ(newest.LeftLives, 0);
+  EXPECT_EQ(newest.RightLives, 3);
+  EXPECT_EQ(newest.Ticks, 12);
+  EXPECT_EQ(listed[1].Entry.When, "2027-01-02 08:15");
+  EXPECT_EQ(listed[1].Entry.Players, 1);
+  EXPECT_EQ(listed[1].Entry.Ticks, 6550);
+  EXPECT_EQ(listed[2].Entry.Ticks, -1);  // listed all the same: playing it says what is wrong
+  EXPECT_TRUE(app::ListReplays((folder / "none").string()).empty());
+  std::filesystem::remove_all(folder);
 }
 
 }  // namespace

@@ -3,7 +3,8 @@ players' keys held, let go and jumped) is recorded when Escape ends the match; t
 the recording, reaches the very picture the window showed last and the lives the file is named for;
 `--replay` plays it back in the window to the picture of its last tick, at four times the speed; a
 damaged replay is refused naming its line. A session that uses every way in (the menu by keys, the
-about box, M and F11 in a match, then a match chosen by the mouse) plays back likewise, each match. Around it: the settings file of a first run holds the defaults, M
+about box, M and F11 in a match, then a match chosen by the mouse) plays back likewise, each match;
+and its replays play from the menu's replays dialog (R) to the same pictures. Around it: the settings file of a first run holds the defaults, M
 switches the music off and the file keeps it, and a key bound in the file takes the place of the
 game's own.
 
@@ -189,11 +190,13 @@ def replay_plays_back_in_the_window():
     s = State.session
     game = s.start(BINARY, args=["--replay", State.replay, "--speed", "4"])
     game.wait_shown()
-    # It ends on the picture of the match's last tick, as the runner draws it, and stays there.
+    # It ends on the picture of the match's last tick, as the runner draws it, and stays there
+    # under its caption.
+    end = State.end_picture.without(X.REPLAY_CAPTION).rgb
     final = X.wait_until("the window showing the replay's last picture",
-                         lambda: game.shot().rgb == State.end_picture.rgb or None, 15, 0.05)
+                         lambda: game.shot().without(X.REPLAY_CAPTION).rgb == end or None, 15, 0.05)
     time.sleep(0.3)
-    X.check(game.shot().rgb == State.end_picture.rgb, "the picture moved after the replay's end")
+    X.check(game.shot().without(X.REPLAY_CAPTION).rgb == end, "the picture moved after the replay's end")
     X.check(final, "no picture")
     game.key("Escape")
     status = game.wait_exit(3)
@@ -208,13 +211,14 @@ def plays_back_as_the_runner_draws_it(path):
     folder = tempfile.mkdtemp(dir=s.tmp)
     script, shots = with_shots(open(path).read(), 1, folder)
     runner(script)
-    end = X.read_picture(shots[-1])
+    end = X.read_picture(shots[-1]).without(X.REPLAY_CAPTION).rgb
     game = s.start(BINARY, args=["--replay", path, "--speed", "8"])
     game.wait_shown()
     X.wait_until("the window showing the last picture of " + os.path.basename(path),
-                 lambda: game.shot().rgb == end.rgb or None, 15, 0.05)
+                 lambda: game.shot().without(X.REPLAY_CAPTION).rgb == end or None, 15, 0.05)
     time.sleep(0.3)
-    X.check(game.shot().rgb == end.rgb, "the picture moved after the end of " + os.path.basename(path))
+    X.check(game.shot().without(X.REPLAY_CAPTION).rgb == end, "the picture moved after the end of "
+            + os.path.basename(path))
     game.key("Escape")
     X.check(game.wait_exit(3) == 0, "exit status not 0 after Escape; stderr:\n" + game.stderr())
 
@@ -268,6 +272,49 @@ def every_way_of_playing_plays_back():
         plays_back_as_the_runner_draws_it(path)
 
 
+def replays_from_the_menu():
+    """R on the menu lists the replays of the session before, newest first. A damaged one says why
+    in the list; the next one plays at eight times the speed (+ three times) to the runner's last
+    picture, under "end of replay"; Escape goes back to the list, Escape again to the menu; Delete
+    and Enter remove the damaged one. Watching records nothing."""
+    s = State.session
+    data = os.path.join(s.tmp, "inputs-data")
+    folder = os.path.join(data, "tamblix", "replays")
+    kept = sorted(glob.glob(os.path.join(folder, "*.replay")))
+    newest = kept[-1]
+    damaged = os.path.join(folder, "2099-01-01_00-00-00_1p_15-0.replay")
+    with open(damaged, "w") as f:
+        f.write("".join(line for line in open(newest) if not line.startswith("random")))
+    script, shots = with_shots(open(newest).read(), 1, tempfile.mkdtemp(dir=s.tmp))
+    runner(script)
+    end = X.read_picture(shots[-1]).without(X.REPLAY_CAPTION).rgb
+
+    game = s.start(BINARY, extra_env={"XDG_DATA_HOME": data})
+    game.wait_shown()
+    game.key("r")
+    X.wait_until("the replays dialog", game.dialogs, 5)
+    dialog = lambda: s.x.grab(game.dialogs()[0][1])  # noqa: E731
+    red = (255, 96, 96)
+    X.check(dialog().count(red) == 0, "a problem shown before any was met")
+    game.key("Return")  # the damaged one, newest
+    X.wait_until("why it cannot be played, in the list", lambda: game.dialogs() and dialog().count(red) > 100, 5)
+    game.key("Down", "Return")
+    X.wait_until("the replays dialog closed", lambda: not game.dialogs(), 5)
+    game.key("plus", "plus", "plus")
+    X.wait_until("the replay's last picture", lambda: game.shot().without(X.REPLAY_CAPTION).rgb == end, 20, 0.05)
+    X.check(game.shot().crop(X.REPLAY_CAPTION).count((24, 40, 96)) > 50, "no \"end of replay\" caption")
+    game.key("Escape")
+    X.wait_until("the replays dialog again", game.dialogs, 5)
+    game.key("Up", "Delete", "Return")
+    X.wait_until("the damaged replay removed", lambda: not os.path.exists(damaged), 5)
+    game.key("Escape")
+    X.wait_until("the menu again", lambda: not game.dialogs()
+                 and game.shot().count(X.YELLOW, X.EXIT_CAPTION) > 30, 5)
+    s.x.close_box(game.window)
+    X.check(game.wait_exit(3) == 0, "exit status not 0; stderr:\n" + game.stderr())
+    X.check(sorted(glob.glob(os.path.join(folder, "*.replay"))) == kept, "watching changed the replays kept")
+
+
 def a_damaged_replay_is_refused_by_line():
     s = State.session
     bad = os.path.join(s.tmp, "bad.replay")
@@ -288,7 +335,8 @@ def main():
         State.session = session
         return X.run([a_session_is_recorded, the_runner_reaches_what_the_window_showed,
                       replay_plays_back_in_the_window, a_damaged_replay_is_refused_by_line,
-                      keys_from_the_settings_take_the_place_of_the_games, every_way_of_playing_plays_back],
+                      keys_from_the_settings_take_the_place_of_the_games, every_way_of_playing_plays_back,
+                      replays_from_the_menu],
                      deadline=110)
 
 

@@ -37,6 +37,8 @@ RING_BOXES = [(153, 24, 73, 76), (156, 102, 73, 76), (159, 180, 73, 76), (162, 2
 EXIT_CAPTION = (246, 309, 196, 37)
 CAPTION_BOXES = [(234, 63, 196, 37), (234, 135, 196, 37), (234, 216, 196, 37), EXIT_CAPTION]  # the menu's labels
 # The heads-up labels of a match, with room for two digits (the label grows with its text).
+# Where a replay playing in the window says so ("replay x4", "end of replay"): the runner draws none.
+REPLAY_CAPTION = (30, 54, 250, 34)
 HUD_BOXES = {"left lives": ((39, 12, 40, 36), LIGHT_YELLOW),
              "countdown": ((285, 27, 40, 36), RED),
              "right lives": ((531, 12, 40, 36), RING)}
@@ -94,6 +96,14 @@ class Image:
             else:
                 at = data.find(needle, at + 1)
         return n
+
+    def without(self, box):
+        """The same picture with `box` blacked out, to compare the rest."""
+        x, y, w, h = box
+        rgb = bytearray(self.rgb)
+        for r in range(y, y + h):
+            rgb[(r * self.width + x) * 3:(r * self.width + x + w) * 3] = bytes(w * 3)
+        return Image(self.width, self.height, rgb)
 
     def centroid(self, predicate, box, step=2):
         """Centre (x, y) and number of the pixels in `box` for which predicate(r, g, b) holds,
