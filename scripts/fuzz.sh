@@ -16,7 +16,7 @@ jobs=$(nproc)
 echo "== fuzzing: building in $dir with clang"
 cmake -S . -B "$dir" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAMBLIX_FUZZ=ON \
       -DTAMBLIX_BENCH=OFF -DTAMBLIX_DATAGEN=OFF >/dev/null
-targets=(script picture bmp jpeg midi player-files packet)
+targets=(script picture bmp jpeg midi player-files packet tune-recording)
 cmake --build "$dir" -j"$jobs" --target "${targets[@]/#/fuzz-}"
 
 # Working corpora, seeded from small inputs of our own, the runner's transcripts and a few of the
@@ -30,6 +30,7 @@ cp tests/fuzz/corpus/picture/*.jpg Data/Ewin.jpg Data/Nwin.jpg "$dir/corpus/jpeg
 cp tests/fuzz/corpus/midi/* Data/Menu.mid Data/Game.mid "$dir/corpus/midi/"
 cp tests/fuzz/corpus/player-files/* "$dir/corpus/player-files/"
 cp tests/fuzz/corpus/packet/* "$dir/corpus/packet/"
+cp tests/fuzz/corpus/tune-recording/* "$dir/corpus/tune-recording/"
 
 export ASAN_OPTIONS=detect_leaks=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
@@ -42,7 +43,7 @@ run() {
 }
 
 echo "== fuzzing: ${targets[*]/#/fuzz-}, ${seconds} s each, side by side"
-declare -A max_len=([script]=4096 [picture]=16384 [bmp]=16384 [jpeg]=16384 [midi]=16384 [player-files]=8192 [packet]=1400)
+declare -A max_len=([script]=4096 [picture]=16384 [bmp]=16384 [jpeg]=16384 [midi]=16384 [player-files]=8192 [packet]=1400 [tune-recording]=65536)
 declare -A pid
 for target in "${targets[@]}"; do
   run "$target" "${max_len[$target]}" &

@@ -2,9 +2,12 @@
 // and prints what that cost: the processor time as a share of the sound's length, and the peak.
 // Then records it as the game does the first time it plays it (SynthRecording: its first two
 // rounds into a file of the cache folder, here a temporary one) and prints what that cost.
-// The sound goes to a file of raw 32-bit float stereo frames at 44.1 kHz, to be compared (with
+// Then plays that recording as every later run does, decoded as the device asks for it, and prints
+// what that costs. The sound goes to a file of raw 32-bit float stereo frames at 44.1 kHz, and
+// the recording's to the same name with ".decoded", to be compared (with
 // bench/music/compare_sound.py) or listened to:
 //   build/tamblix-render-tune Data/Menu.mid 60 menu.f32
+//   python3 bench/music/compare_sound.py menu.f32 f32 menu.f32.decoded f32
 //   aplay -f FLOAT_LE -c 2 -r 44100 menu.f32
 #include <stdlib.h>
 
@@ -91,15 +94,52 @@ int main(int argc, char** argv) {
   while ((step = recording.Next(why)) == platform::SynthRecording::Step::Going) {
   }
   const double recorded = ThreadSeconds() - recordStart;
-  const double frames = static_cast<double>(recording.Frames());
-  std::filesystem::remove_all(folder);
   if (step != platform::SynthRecording::Step::Whole) {
+    std::filesystem::remove_all(folder);
     std::fprintf(stderr, "%s: not recorded: %s\n", argv[1], why.c_str());
     return 1;
   }
-  std::printf("%s: recorded (rounds of %.3f s and %.3f s, %.1f MB) in %.3f s of processor time, once a machine\n",
-              argv[1], static_cast<double>(recording.Recording()->Round1()) / platform::TuneSynth::kRate,
-              static_cast<double>(recording.Recording()->Round2()) / platform::TuneSynth::kRate,
-              (platform::TuneRecording::kHeaderBytes + frames * platform::TuneRecording::kFrameBytes) / 1e6, recorded);
+  const std::string kept = recording.FinalPath();
+  const double plain = static_cast<double>(recording.Frames()) * platform::TuneRecording::kFrameBytes;
+  std::error_code error;
+  const double compressed = static_cast<double>(std::filesystem::file_size(kept, error));
+  std::printf(
+      "%s: recorded (rounds of %.3f s and %.3f s, %.1f MB compressed, %.1f MB as plain frames) in %.3f s of processor "
+      "time, once a machine\n",
+      argv[1], static_cast<double>(recording.Recording()->Round1()) / platform::TuneSynth::kRate,
+      static_cast<double>(recording.Recording()->Round2()) / platform::TuneSynth::kRate, compressed / 1e6, plain / 1e6,
+      recorded);
+
+  // The recording as every later run plays it: checked, then decoded buffer by buffer as the device
+  // asks, for as long as the sound above (round 1, then round 2 over and over).
+  const double openStart = ThreadSeconds();
+  std::shared_ptr<platform::TuneRecording> whole = platform::OpenRecording(kept, recording.Key(), why);
+  const double opened = ThreadSeconds() - openStart;
+  std::filesystem::remove_all(folder);  // it plays on from the file it holds open
+  if (!whole) {
+    std::fprintf(stderr, "%s: %s\n", kept.c_str(), why.c_str());
+    return 1;
+  }
+  platform::RecordingPlayer player;
+  player.Start(whole);
+  std::FILE* decoded = argc > 3 ? std::fopen((std::string(argv[3]) + ".decoded").c_str(), "wb") : nullptr;
+  constexpr int kDeviceFrames = platform::TuneSynth::kDeviceFrames;
+  std::vector<float> device(2 * kDeviceFrames);
+  double decoding = 0;
+  for (long done = 0; done < total; done += kDeviceFrames) {
+    const double at = ThreadSeconds();
+    if (!player.Render(device.data(), kDeviceFrames, 1.0f)) {
+      std::fprintf(stderr, "%s: stopped playing after %ld frames\n", kept.c_str(), done);
+      return 1;
+    }
+    decoding += ThreadSeconds() - at;
+    if (decoded != nullptr) std::fwrite(device.data(), sizeof(float), device.size(), decoded);
+  }
+  if (decoded != nullptr) std::fclose(decoded);
+  std::printf(
+      "%s: its recording checked in %.1f ms, played for %.1f s in %.3f s of processor time: %.3f %% of one core%s\n",
+      argv[1], 1000 * opened, static_cast<double>(total) / platform::TuneSynth::kRate, decoding,
+      100 * decoding * platform::TuneSynth::kRate / static_cast<double>(total),
+      decoded != nullptr ? (", the sound in " + std::string(argv[3]) + ".decoded").c_str() : "");
   return 0;
 }

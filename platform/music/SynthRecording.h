@@ -33,6 +33,8 @@ class SynthRecording {
   const std::shared_ptr<TuneRecording>& Recording() const { return recorder_->Recording(); }
   std::int64_t Frames() const { return recorder_->Frames(); }
   const std::string& Path() const { return recorder_->Path(); }
+  const std::string& FinalPath() const { return recorder_->FinalPath(); }
+  std::uint64_t Key() const { return recorder_->Key(); }
 
  private:
   TuneSynth& synth_;

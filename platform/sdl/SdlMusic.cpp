@@ -32,6 +32,7 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <system_error>
 #include <thread>
@@ -130,7 +131,8 @@ struct SdlMusic::Impl {
   bool Lowered = false;  // the worker's priority
   std::optional<Recording> Making;
   std::map<std::uint64_t, std::shared_ptr<TuneRecording>> Whole;  // by key, the recordings checked or made
-  std::optional<std::uint64_t> PlayingKey;                        // the recording the device was last given
+  std::set<std::uint64_t> Blocked;          // keys whose recording's name is taken by something else
+  std::optional<std::uint64_t> PlayingKey;  // the recording the device was last given
 
   // The synthesizer the device's thread plays through when a tune is not recorded; made by the
   // worker and from then on used by the device's thread only.
@@ -251,8 +253,10 @@ void SdlMusic::Impl::Work() {
   CacheFolder = TuneCacheFolder();
   std::string why;
   Cached = !CacheFolder.empty() && MakeCacheFolder(CacheFolder, why);
-  if (Cached) Settings = TuneSynth::SoundSettings();
-  else LoadLive();  // as the player always did without a cache: the synthesizer loads at once
+  if (Cached) {
+    Settings = TuneSynth::SoundSettings();
+    RemoveDeadRecordings(CacheFolder);
+  } else LoadLive();  // as the player always did without a cache: the synthesizer loads at once
   std::unique_lock<std::mutex> hold(Requests);
   for (;;) {
     if (!Making) Wake.wait(hold, [this] { return Stopping || Next.has_value(); });
@@ -280,10 +284,16 @@ void SdlMusic::Impl::Serve(const Request& request) {
   if (!found) {
     const std::string path = CacheFolder + "/" + RecordingName(request.Name, key);
     std::string why;
-    std::shared_ptr<TuneRecording> opened = OpenRecording(path, key, why);
+    bool blocked = false;
+    std::shared_ptr<TuneRecording> opened = OpenRecording(path, key, why, &blocked);
     if (opened) {
       Whole[key] = opened;
       found = opened;
+    } else if (blocked) {
+      // Something that is not ours stands at the name: left alone, and said once.
+      if (Blocked.insert(key).second) Warn(path, why + "; the tune is synthesized as it plays");
+      PlayLive(request);
+      return;
     } else if (!why.empty()) {
       Warn(path, why + "; the tune is recorded again");
       ::unlink(path.c_str());
@@ -353,14 +363,20 @@ void SdlMusic::Impl::RecordSome() {
   std::string why;
   switch (Making->Steps->Next(why)) {
     case SynthRecording::Step::Going: return;
-    case SynthRecording::Step::Whole:
-      Whole[Making->Key] = Making->Steps->Recording();
+    case SynthRecording::Step::Whole: {
+      // The device plays on from the plain frames; the next start of the tune, from its
+      // compressed sound.
+      std::string unused;
+      std::shared_ptr<TuneRecording> kept =
+          why.empty() ? OpenRecording(Making->Steps->FinalPath(), Making->Key, unused) : nullptr;
+      Whole[Making->Key] = kept ? kept : Making->Steps->Recording();
       if (!why.empty()) {
         Warn(Making->Steps->Path(), why + "; the music is synthesized as it plays");
         Cached = false;
       }
       Making.reset();  // it plays on
       return;
+    }
     case SynthRecording::Step::TooSlow: GiveUpRecording(false); return;
     case SynthRecording::Step::Failed:
       Warn(Making->Steps->Path(), why + "; the music is synthesized as it plays");

@@ -1,8 +1,9 @@
 // libFuzzer target: the two files a player can be handed, a replay (someone else's match) and
 // the settings file. The first byte chooses which. A replay is either refused by a Script
 // failure naming it, or holds nothing but input, random values and ticks within their bounds;
-// settings always come back whole and within their ranges, and written out read back the same
-// with no problem. Anything else (a crash, another exception, a broken rule) is a finding.
+// settings always come back whole and within their ranges, written out read back the same with
+// no problem, and a setting changed on the player's own text reads back changed, alone. Anything else (a crash, another
+// exception, a broken rule) is a finding.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -52,6 +53,14 @@ void Settings(std::string_view text) {
   }
   const app::ParsedSettings again = app::ParseSettings(app::FormatSettings(s));
   if (!again.Problems.empty() || !(again.Values == s)) Finding("the settings written do not read back the same");
+  // A setting the game changes, written onto the player's own text: it reads back changed, and
+  // every other setting as it was.
+  app::Settings changed = s;
+  changed.Music = !s.Music;
+  changed.FullScreen = !s.FullScreen;
+  std::string edited = app::WithSetting(text, "music", "music", changed.Music ? "on" : "off");
+  edited = app::WithSetting(edited, "window", "fullscreen", changed.FullScreen ? "yes" : "no");
+  if (!(app::ParseSettings(edited).Values == changed)) Finding("a setting written onto the file reads back wrong");
 }
 
 }  // namespace

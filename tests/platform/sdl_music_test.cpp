@@ -187,7 +187,7 @@ class SdlMusicPlayer : public ::testing::Test {
     std::error_code error;
     for (std::filesystem::directory_iterator it(folder_ / "cache" / "tamblix", error), end; !error && it != end;
          it.increment(error))
-      if (it->path().extension() == ".pcm") found.push_back(it->path());
+      if (it->path().extension() == ".tune") found.push_back(it->path());
     return found;
   }
   std::vector<std::filesystem::path> RecordingsWithin(double seconds) {
@@ -296,6 +296,38 @@ TEST_F(SdlMusicPlayer, TuneIsRecordedOnceAndMadeAgainWhenDamaged) {
                 std::to_string(size) + " its header gives; the tune is recorded again\n");
   EXPECT_EQ(Recordings(), made);
   EXPECT_EQ(std::filesystem::file_size(made[0]), size);
+}
+
+// Something else standing at a recording's name (a folder) is left alone: said once, and the tune
+// synthesized as it plays, never recorded again and again.
+TEST_F(SdlMusicPlayer, AFolderAtTheRecordingsNameIsSaidOnce) {
+  music_->SetMusicFile(PathOf("Menu.mid"));
+  music_->PlayMusic();
+  const std::vector<std::filesystem::path> made = RecordingsWithin(10);
+  ASSERT_EQ(made.size(), 1u);
+  music_.reset();
+  std::filesystem::remove(made[0]);
+  std::filesystem::create_directory(made[0]);
+
+  testing::internal::CaptureStderr();
+  for (int run = 0; run < 2; ++run) {
+    music_ = std::make_unique<platform::SdlMusic>();
+    ASSERT_TRUE(music_->CanPlayMusic());
+    music_->SetMusicFile(PathOf("Menu.mid"));
+    for (int i = 0; i < 3; ++i) music_->PlayMusic();
+    music_->SetMusicFile(PathOf("Game.mid"));
+    music_->PlayMusic();
+    music_->SetMusicFile(PathOf("Menu.mid"));
+    music_->PlayMusic();
+    EXPECT_TRUE(SoundsWithin(10));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    music_.reset();
+  }
+  const std::string line = "tamblix: " + made[0].string() + ": is not a file; the tune is synthesized as it plays\n";
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), line + line);  // once a run
+  EXPECT_TRUE(std::filesystem::is_directory(made[0]));
+  for (const auto& entry : std::filesystem::directory_iterator(made[0].parent_path()))
+    EXPECT_NE(entry.path().extension(), ".tmp") << entry.path();
 }
 
 // Where the cache folder cannot be made, the tunes are synthesized as they play.

@@ -1,9 +1,13 @@
 // The recordings of the tunes: the file written and read back, the files refused, the order the
 // player streams a recording in and its volume, and (with a soundfont) that a recording sounds
 // exactly as the synthesizer does live.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -78,23 +82,64 @@ class TuneCache : public ::testing::Test {
   fs::path folder_;
 };
 
+// What the player hears of a recording: `frames` frames from its start, at full volume.
+std::vector<float> Heard(std::shared_ptr<const TuneRecording> recording, int frames) {
+  RecordingPlayer player;
+  player.Start(std::move(recording));
+  std::vector<float> heard(2 * static_cast<std::size_t>(frames));
+  for (int at = 0; at < frames; at += 1000) {
+    if (!player.Render(heard.data() + 2 * at, std::min(1000, frames - at), 1.0f)) return {};
+  }
+  return heard;
+}
+
+// The recording is kept compressed, and sounds as it was written: round 1 once, then round 2
+// over and over, each within a small error of what the synthesizer gave.
 TEST_F(TuneCache, RecordingReadsBackAsWritten) {
-  Record(300, 200);
-  EXPECT_EQ(fs::path(Final()).filename(), "Menu-0123456789abcdef.pcm");
-  EXPECT_EQ(fs::status(Folder()).permissions() & fs::perms::all, fs::perms::owner_all);
+  constexpr int kRound1 = 30000;
+  constexpr int kRound2 = 20000;
+  // Round 1 a tone of 441 Hz, round 2 one of 882 Hz: each round's own sound is heard.
+  auto sample = [](int frame, int channel) {
+    const double hertz = frame < kRound1 ? 441 : 882;
+    return static_cast<float>(0.5 * std::sin(2 * M_PI * hertz * frame / 44100 + channel));
+  };
   std::string why;
+  std::unique_ptr<TuneRecorder> recorder = TuneRecorder::Begin(Folder(), "Data/Menu.mid", kKey, why);
+  ASSERT_TRUE(recorder) << why;
+  for (int at = 0; at < kRound1 + kRound2; at += 500) {
+    std::vector<float> frames;
+    for (int i = at; i < at + 500; ++i) frames.insert(frames.end(), {sample(i, 0), sample(i, 1)});
+    ASSERT_TRUE(recorder->Append(frames.data(), 500, why)) << why;
+    if (at + 500 == kRound1) recorder->EndRound1();
+  }
+  ASSERT_TRUE(recorder->Finish(why)) << why;
+  EXPECT_EQ(fs::path(Final()).filename(), "Menu-0123456789abcdef.tune");
+  EXPECT_EQ(fs::status(Folder()).permissions() & fs::perms::all, fs::perms::owner_all);
+  EXPECT_LT(fs::file_size(Final()), 50000u * 4 / 5);  // against the 200000 bytes of the plain frames
   const std::shared_ptr<TuneRecording> recording = OpenRecording(Final(), kKey, why);
   ASSERT_TRUE(recording) << why;
-  EXPECT_EQ(recording->Round1(), 300);
-  EXPECT_EQ(recording->Round2(), 200);
-  EXPECT_EQ(recording->Written(), 500);
-  std::vector<std::int16_t> samples(2 * 500);
-  ASSERT_TRUE(recording->Read(0, 500, samples.data()));
-  for (int i = 0; i < 500; ++i) {
-    ASSERT_EQ(samples[2 * i], i) << i;
-    ASSERT_EQ(samples[2 * i + 1], -i) << i;
+  EXPECT_TRUE(recording->Compressed());
+  EXPECT_EQ(recording->Round1(), kRound1);
+  EXPECT_EQ(recording->Round2(), kRound2);
+  EXPECT_EQ(recording->Written(), kRound1 + kRound2);
+  const int kHeard = kRound1 + 3 * kRound2;
+  const std::vector<float> heard = Heard(recording, kHeard);
+  ASSERT_EQ(heard.size(), 2u * kHeard);
+  // The error's power against the tones' by each round heard: the sound of each is its own.
+  double error[4] = {}, power[4] = {};
+  for (int i = 0; i < kHeard; ++i) {
+    const int round = i < kRound1 ? 0 : 1 + (i - kRound1) / kRound2;
+    const int frame = i < kRound1 ? i : kRound1 + (i - kRound1) % kRound2;
+    for (int channel = 0; channel < 2; ++channel) {
+      const double want = sample(frame, channel);
+      error[round] += (heard[2 * i + channel] - want) * (heard[2 * i + channel] - want);
+      power[round] += want * want;
+    }
   }
+  for (int round = 0; round < 4; ++round)
+    EXPECT_GT(10 * std::log10(power[round] / error[round]), 30.0) << "dB, round " << round;
   // Nothing is left beside it: no temporary file.
+  recorder.reset();
   EXPECT_EQ(std::distance(fs::directory_iterator(Folder()), fs::directory_iterator()), 1);
 }
 
@@ -111,14 +156,18 @@ TEST_F(TuneCache, SamplesRoundToTheNearestStepWithinFullScale) {
   EXPECT_EQ(samples, (std::vector<std::int16_t>{0, 1, -1, 32767, -32768, 32767, 100, 0}));
 }
 
-// Every file that is not a whole recording of the tune under its key is refused, saying why.
+// Every file that is not a whole recording of the tune under its key is refused, saying why, and
+// what it costs to tell is bounded whatever its header claims.
 TEST_F(TuneCache, DamagedRecordingsAreRefused) {
+  Record(3000, 2000);
+  const std::uintmax_t size = fs::file_size(Final());
+  const std::uintmax_t sound = size - TuneRecording::kHeaderBytes;
   struct Case {
     const char* Name;
     std::function<void(std::fstream&)> Spoil = [](std::fstream&) {};
-    std::uintmax_t Size = 0;  // the file cut to this size, when not 0
+    std::uintmax_t Size = 0;  // the file cut or stretched (with a hole) to this size, when not 0
     std::uint64_t Key = kKey;
-    const char* Why;
+    std::string Why;
   };
   auto at = [](std::streamoff offset, char byte) {
     return [=](std::fstream& file) {
@@ -126,33 +175,60 @@ TEST_F(TuneCache, DamagedRecordingsAreRefused) {
       file.put(byte);
     };
   };
+  auto number = [](std::streamoff offset, std::uint64_t value) {
+    return [=](std::fstream& file) {
+      file.seekp(offset);
+      for (int i = 0; i < 8; ++i) file.put(static_cast<char>(value >> (8 * i)));
+    };
+  };
+  // The sound replaced by bytes of no sound, under a checksum that fits them.
+  auto noise = [&](std::fstream& file) {
+    std::vector<char> bytes(sound);
+    for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 2654435761u >> 13);
+    file.seekp(TuneRecording::kHeaderBytes);
+    file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    number(48, platform::ChecksumOf(bytes.data(), bytes.size()))(file);
+  };
+  constexpr std::uint64_t kTerabyte = std::uint64_t{1} << 40;
   // clang-format off
   const Case cases[] = {
       {.Name = "Magic", .Spoil = at(0, 'X'), .Why = "is not a recording of a tune"},
-      {.Name = "Version", .Spoil = at(8, 2), .Why = "is a recording of format 2, not 1"},
+      {.Name = "Version", .Spoil = at(8, 1), .Why = "is a recording of format 1, not 2"},
       {.Name = "Key", .Key = kKey + 1, .Why = "is the recording of another tune, soundfont or synthesizer"},
-      {.Name = "NoRound", .Spoil = [](std::fstream& file) { file.seekp(24); file.write("\0\0\0\0\0\0\0\0", 8); },
-       .Why = "gives rounds of 0 and 200 frames"},
-      {.Name = "Truncated", .Size = 48 + 4 * 500 - 1, .Why = "is 2047 bytes, not the 2048 its header gives"},
+      {.Name = "NoRound", .Spoil = number(24, 0), .Why = "gives rounds of 0 and 2000 frames"},
+      {.Name = "EndlessRound", .Spoil = number(32, kTerabyte), .Why = "gives rounds of 3000 and 1099511627776 frames"},
+      {.Name = "EndlessSound", .Spoil = number(40, kTerabyte), .Size = 64 + kTerabyte,
+       .Why = "gives 1099511627776 bytes of sound"},
+      {.Name = "Truncated", .Size = size - 1,
+       .Why = "is " + std::to_string(size - 1) + " bytes, not the " + std::to_string(size) + " its header gives"},
       {.Name = "HeaderOnly", .Size = 20, .Why = "is too short to be a recording of a tune"},
-      {.Name = "Sample", .Spoil = at(48 + 4 * 250, 99), .Why = "does not match its checksum"},
+      {.Name = "Sound", .Spoil = at(static_cast<std::streamoff>(64 + sound / 2), 99), .Why = "does not match its checksum"},
+      {.Name = "Noise", .Spoil = noise, .Why = "holds no sound that can be read"},
+      {.Name = "OtherRounds", .Spoil = number(32, 2001), .Why = "holds other sound than its header gives"},
   };
   // clang-format on
   for (const Case& c : cases) {
     fs::remove_all(folder_);
-    Record(300, 200);
+    Record(3000, 2000);
     {
       std::fstream file(Final(), std::ios::in | std::ios::out | std::ios::binary);
       c.Spoil(file);
     }
-    if (c.Size != 0) fs::resize_file(Final(), c.Size);
+    std::error_code cannot;  // a file system without room for the hole: the case is left out
+    if (c.Size != 0) fs::resize_file(Final(), c.Size, cannot);
+    if (cannot) continue;
     std::string why;
     EXPECT_FALSE(OpenRecording(Final(), c.Key, why)) << c.Name;
     EXPECT_EQ(why, c.Why) << c.Name;
   }
   std::string why;
-  EXPECT_FALSE(OpenRecording(Folder() + "/Nothing.pcm", kKey, why));
+  EXPECT_FALSE(OpenRecording(Folder() + "/Nothing.tune", kKey, why));
   EXPECT_EQ(why, "") << "a missing recording is no fault";
+  bool blocked = false;
+  fs::create_directories(Folder() + "/Folder.tune");
+  EXPECT_FALSE(OpenRecording(Folder() + "/Folder.tune", kKey, why, &blocked));
+  EXPECT_EQ(why, "is not a file");
+  EXPECT_TRUE(blocked);
 }
 
 // While a recording is made its final name is not there; a new one for the tune removes its
@@ -160,7 +236,8 @@ TEST_F(TuneCache, DamagedRecordingsAreRefused) {
 TEST_F(TuneCache, RecordingsReplaceTheTunesOlderOnes) {
   Record(300, 200, -1, kKey + 1);
   Record(300, 200, -1, kKey + 2);
-  std::ofstream(Folder() + "/Game-0123456789abcdef.pcm") << "another tune's";
+  std::ofstream(Folder() + "/Game-0123456789abcdef.tune") << "another tune's";
+  std::ofstream(Folder() + "/Menu-0123456789abcdef.pcm") << "the earlier format's";
   std::unique_ptr<TuneRecorder> making = Record(300, 200, 400);
   EXPECT_FALSE(fs::exists(Final()));
   EXPECT_TRUE(fs::exists(making->Path()));
@@ -170,7 +247,40 @@ TEST_F(TuneCache, RecordingsReplaceTheTunesOlderOnes) {
   std::vector<std::string> names;
   for (const auto& entry : fs::directory_iterator(Folder())) names.push_back(entry.path().filename().string());
   std::sort(names.begin(), names.end());
-  EXPECT_EQ(names, (std::vector<std::string>{"Game-0123456789abcdef.pcm", "Menu-0123456789abcdef.pcm"}));
+  EXPECT_EQ(names, (std::vector<std::string>{"Game-0123456789abcdef.tune", "Menu-0123456789abcdef.tune"}));
+}
+
+// What a game killed while recording left is removed by a later one: only files of ours that no
+// living writer holds locked, here or on another machine sharing the folder.
+TEST_F(TuneCache, LeftoversOfDeadWritersAreRemoved) {
+  fs::create_directories(Folder());
+  const auto leave = [&](const std::string& name, bool old) {
+    std::ofstream(Folder() + "/" + name) << "half a tune";
+    if (old) fs::last_write_time(Folder() + "/" + name, fs::file_time_type::clock::now() - std::chrono::minutes(20));
+  };
+  const std::string key = "-0123456789abcdef";
+  leave(".Menu" + key + ".4242-0.tmp", true);       // killed while recording: its frames
+  leave(".Menu" + key + ".4242-0.tune.tmp", true);  // and its sound
+  leave("Game" + key + ".pcm", true);               // a recording of the earlier format
+  leave(".Menu" + key + ".4343-0.tmp", true);       // a writer at work: locked
+  leave(".Menu" + key + ".4444-0.tmp", false);      // just made, maybe not locked yet
+  leave(".Menu-mine.4242-0.tmp", true);             // not a name of ours
+  leave("notes.pcm", true);
+  fs::create_directories(Folder() + "/Menu" + key + ".pcm.d");
+  const int writer = ::open((Folder() + "/.Menu" + key + ".4343-0.tmp").c_str(), O_RDWR);
+  ASSERT_EQ(::flock(writer, LOCK_EX), 0);
+  EXPECT_EQ(platform::RemoveDeadRecordings(Folder()), 3);
+  ::close(writer);
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(Folder())) names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{".Menu" + key + ".4343-0.tmp", ".Menu" + key + ".4444-0.tmp",
+                                             ".Menu-mine.4242-0.tmp", "Menu" + key + ".pcm.d", "notes.pcm"}));
+  // A recording that is being made is locked by its writer.
+  std::unique_ptr<TuneRecorder> making = Record(300, 200, 400);
+  fs::last_write_time(making->Path(), fs::file_time_type::clock::now() - std::chrono::minutes(20));
+  EXPECT_EQ(platform::RemoveDeadRecordings(Folder()), 1);  // the one no longer held
+  EXPECT_TRUE(fs::exists(making->Path()));
 }
 
 // Where the folder cannot be made there is no recording, and the reason says why.
@@ -277,6 +387,9 @@ TEST(SynthRecording, StreamsWhatTheSynthesizerPlaysLive) {
   while ((step = recording.Next(why)) == platform::SynthRecording::Step::Going) {
   }
   ASSERT_EQ(step, platform::SynthRecording::Step::Whole) << why;
+  // Kept, its compressed sound the frames of both rounds (the last step ends on a round's start).
+  const std::shared_ptr<TuneRecording> kept = OpenRecording(recording.FinalPath(), kKey, why);
+  ASSERT_TRUE(kept) << why;
   const std::int64_t round1 = recording.Recording()->Round1();
   const std::int64_t round2 = recording.Recording()->Round2();
   // 51.2 s a round, ending on the synthesizer's blocks.
