@@ -662,9 +662,11 @@ bool RecordingPlayer::RenderCompressed(float* stereo, int frames, float volume) 
                                    static_cast<int>(std::min<std::int64_t>(frames - done, end - position_)), &section);
     if (got == OV_HOLE && ++holes < 4) continue;
     if (got <= 0 || got > frames - done) break;  // damaged after all, or ended early: it stops
+    // Held within full scale, and a damaged stream's NaN made silence.
+    auto held = [](float sample) { return sample == sample ? std::clamp(sample, -1.0f, 1.0f) : 0.0f; };
     for (long i = 0; i < got; ++i) {
-      stereo[2 * (done + i)] = std::clamp(channels[0][i], -1.0f, 1.0f) * volume;
-      stereo[2 * (done + i) + 1] = std::clamp(channels[1][i], -1.0f, 1.0f) * volume;
+      stereo[2 * (done + i)] = held(channels[0][i]) * volume;
+      stereo[2 * (done + i) + 1] = held(channels[1][i]) * volume;
     }
     done += static_cast<int>(got);
     position_ += got;

@@ -68,7 +68,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (std::int64_t at = 0; at < frames && player.Playing(); at += 8192) {
     player.Render(buffer.data(), 8192, 1.0f);
     for (float sample : buffer)
-      if (!std::isfinite(sample) || std::fabs(sample) > 1.0f) Finding("a sample heard is not finite or past full scale");
+      if (!std::isfinite(sample) || std::fabs(sample) > 1.0f)
+        Finding("a sample heard is not finite or past full scale");
   }
   return 0;
 }
