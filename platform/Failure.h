@@ -23,6 +23,7 @@ enum class FailureKind {
   Script,      // the scripted runner: a malformed script line
   Random,      // the scripted runner: RandomUnit() with no value queued
   Output,      // what a program writes: the runner's trace on standard output, a screenshot file
+  Network,     // online play: a port that cannot be had, a host that cannot be found or reached
   Unexpected,  // an exception that is not a Failure reached an entry point: out of memory, a library's error
 };
 

@@ -98,6 +98,7 @@ int ExitStatusFor(platform::FailureKind kind) {
     case platform::FailureKind::Random: return 3;
     case platform::FailureKind::Overflow: return 4;
     case platform::FailureKind::Output: return 5;
+    case platform::FailureKind::Network: return 6;
     case platform::FailureKind::DataFile:
     case platform::FailureKind::Display:
     case platform::FailureKind::Unexpected: break;

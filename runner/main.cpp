@@ -1,16 +1,20 @@
 // tamblix-trace: runs a script of game events on the headless backend and prints what happens.
-// The script comes on standard input, or from the file named by the one argument.
+// The script comes on standard input, or from the file named by the one argument. With --host or
+// --join it plays one side of an online match instead (runner/OnlinePlay.h).
 #include <unistd.h>
 
 #include <filesystem>
 #include <iostream>
 #include <istream>
 #include <ostream>
+#include <string>
 #include <string_view>
 
 #include "platform/Failure.h"
 #include "platform/GameFolder.h"
 #include "platform/StandardStreams.h"
+#include "platform/Udp.h"
+#include "runner/OnlinePlay.h"
 #include "runner/Runner.h"
 #include "runner/Streams.h"
 
@@ -54,7 +58,11 @@ int main(int argc, char** argv) {
     try {
       platform::WriteStandardOutput(
           "usage: tamblix-trace [SCRIPT]\n"
+          "       tamblix-trace --host PORT | --join ADDRESS:PORT [--record FILE] [SCRIPT]\n"
           "  --help                 show this help and exit\n"
+          "  --host PORT            play the left player of an online match, waiting on UDP PORT\n"
+          "  --join ADDRESS:PORT    play the right player of the match hosted there\n"
+          "  --record FILE          write the online match's replay to FILE\n"
           "Runs the game headless from a script (the file SCRIPT, or standard input) and prints a line\n"
           "for each event: a tick line per timer tick, background, music, winner, about, exit.\n"
           "It plays the Data/ of the current folder, or else the installed game's.\n"
@@ -67,7 +75,8 @@ int main(int argc, char** argv) {
           "  ui                     print which parts of the window show\n"
           "  shot FILE              write the window's picture to FILE, a new or a PNG file (.png)\n"
           "Exit status: 0 done, 1 damaged data, 2 bad script line or script, 3 no random value\n"
-          "queued, 4 arithmetic overflow, 5 trace or shot not written.\n"
+          "queued, 4 arithmetic overflow, 5 trace or shot not written, 6 online match not played to\n"
+          "its end in agreement.\n"
           "More: man tamblix-trace, docs/runner.md.\n");
     } catch (const platform::Failure& failure) {
       platform::ReportFailure(failure);
@@ -75,8 +84,39 @@ int main(int argc, char** argv) {
     }
     return 0;
   }
-  if (argc > 2) {
-    std::cerr << "usage: tamblix-trace [SCRIPT]   (tamblix-trace --help tells more)\n";
+  // The online options, then at most one script file.
+  runner::OnlineArguments online;
+  bool isOnline = false;
+  const char* scriptFile = nullptr;
+  bool usage = false;
+  for (int i = 1; i < argc && !usage; ++i) {
+    const std::string_view arg = argv[i];
+    const bool hasValue = i + 1 < argc;
+    if ((arg == "--host" || arg == "--join") && hasValue && !isOnline) {
+      isOnline = true;
+      online.Host = arg == "--host";
+      const std::string value = argv[++i];
+      const std::optional<platform::UdpAddress> address = online.Host
+                                                              ? platform::ParseUdpAddress("[::]:" + value, std::nullopt)
+                                                              : platform::ParseUdpAddress(value, std::nullopt);
+      if (!address) {
+        platform::Warn(std::string(arg), "'" + value + "' is not " +
+                                             (online.Host ? "a port (1-65535)" : "ADDRESS:PORT (a port 1-65535)"));
+        return 2;
+      }
+      online.Address = address->Host;
+      online.Port = address->Port;
+    } else if (arg == "--record" && hasValue && online.RecordFile.empty()) {
+      online.RecordFile = argv[++i];
+    } else if (scriptFile == nullptr && !arg.starts_with("--")) {
+      scriptFile = argv[i];
+    } else {
+      usage = true;
+    }
+  }
+  if (usage || (!online.RecordFile.empty() && !isOnline)) {
+    std::cerr << "usage: tamblix-trace [--host PORT | --join ADDRESS:PORT [--record FILE]] [SCRIPT]   (tamblix-trace "
+                 "--help tells more)\n";
     return 2;
   }
   try {
@@ -84,8 +124,8 @@ int main(int argc, char** argv) {
       platform::Fail(platform::FailureKind::Output, "standard output", "is closed: the trace has nowhere to go");
     int scriptFd = STDIN_FILENO;
     std::string scriptName = "standard input";
-    if (argc == 2) {
-      scriptName = argv[1];
+    if (scriptFile != nullptr) {
+      scriptName = scriptFile;
       scriptFd = runner::OpenScriptFile(scriptName);
     } else if (closed.Input) {
       platform::Fail(platform::FailureKind::Script, "standard input", "is closed: give the script there or as a file");
@@ -95,6 +135,11 @@ int main(int argc, char** argv) {
     std::istream script(&scriptBuffer);
     std::ostream trace(&traceBuffer);
     const std::filesystem::path startedIn = EnterDataFolder();
+    if (isOnline) {
+      // The replay's name is taken from where the runner was started.
+      if (!online.RecordFile.empty() && !startedIn.empty()) online.RecordFile = startedIn / online.RecordFile;
+      return runner::PlayOnline(online, script, trace);
+    }
     runner::Runner runner(trace);
     runner.SetShotFolder(startedIn);
     return runner.Run(script);
