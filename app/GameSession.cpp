@@ -5,6 +5,9 @@
 #include <iostream>
 #include <memory>
 #include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
 
 #include "app/KeyBindings.h"
 #include "app/MusicKey.h"
@@ -20,6 +23,7 @@
 #include "platform/sdl/SdlApplication.h"
 #include "ui/GameForm.h"
 #include "ui/Language.h"
+#include "ui/PauseKeys.h"
 
 namespace app {
 
@@ -32,14 +36,38 @@ Settings WithOptions(Settings settings, const Options& options) {
   return settings;
 }
 
+namespace {
+
+// The lines of messages written for stderr, for the menu: without the program's name before each,
+// and with the settings file named by its name alone (the note says which file it is).
+std::vector<std::string> MessageLines(const std::string& messages, const std::string& path) {
+  const std::string name = path.substr(path.find_last_of('/') + 1);
+  std::vector<std::string> lines;
+  std::istringstream in(messages);
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind("tamblix: ", 0) == 0) line.erase(0, 9);
+    for (std::size_t at = path.empty() ? std::string::npos : line.find(path); at != std::string::npos;
+         at = line.find(path, at + name.size()))
+      line.replace(at, path.size(), name);
+    if (!line.empty()) lines.push_back(std::move(line));
+  }
+  return lines;
+}
+
+}  // namespace
+
 int PlayGame(const Options& options) {
   const std::string settingsPath = SettingsPath();
   SettingsFile settingsFile(settingsPath);
   Settings saved;
+  std::vector<std::string> settingsProblems;  // shown on the menu too, where a player sees them
   if (settingsPath.empty()) {
     platform::Warn("", "neither XDG_CONFIG_HOME nor HOME is set; the settings will not be kept");
   } else {
-    saved = settingsFile.Load(std::cerr);
+    std::ostringstream messages;
+    saved = settingsFile.Load(messages);
+    std::cerr << messages.str() << std::flush;
+    settingsProblems = MessageLines(messages.str(), settingsPath);
   }
   const Settings settings = WithOptions(saved, options);
   // What the player switches in the game is kept for the next start.
@@ -99,12 +127,18 @@ int PlayGame(const Options& options) {
     });
     player->Attach(gameForm);
     if (recorder) recorder->Attach(gameForm);
-    AttachMusicKey(gameForm.Window(), music, settings.Music, [&](bool on) { keep(&Settings::Music, on); });
+    // Outside the recorder, so a replay holds no pause; not while a replay plays, which has its own.
+    ui::AttachPauseKeys(gameForm, [&player] { return !player->Playing(); });
+    AttachMusicKey(gameForm.Window(), music, settings.Music, [&](bool on) {
+      keep(&Settings::Music, on);
+      gameForm.ShowMusicNote(on);
+    });
     std::optional<ReplayList> list;
     if (!folder.empty()) {
       list.emplace(gameForm, *player, recorder.get(), folder);
       list->Attach();
     }
+    gameForm.ShowSettingsProblems(settingsProblems);
 
     // However the run ends, also by a failure inside the game, the match going on is kept (its
     // replay then shows how the failure came about), and the keys no longer look at this window.

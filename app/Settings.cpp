@@ -80,8 +80,9 @@ struct Reader {
                   " is used");
         } else if (IsReservedKey(*code)) {
           Problem(std::string(name) + ": " + KeyNameOfCode(*code) +
-                  " is kept for the game (Escape: the menu, M: the music, F11: full screen); the default " + fallback +
-                  " is used");
+                  " is kept for the game (Escape: the menu, M: the music, F11: full screen, P and Pause: the pause); "
+                  "the default " +
+                  fallback + " is used");
         } else {
           Parsed.Values.Keys[player][action] = *code;
         }
@@ -111,7 +112,8 @@ struct Reader {
 }  // namespace
 
 bool IsReservedKey(std::int16_t code) {
-  return code == platform::VirtualKey::Escape || code == kMusicKey || code == platform::VirtualKey::F11;
+  return code == platform::VirtualKey::Escape || code == kMusicKey || code == platform::VirtualKey::F11 ||
+         code == platform::VirtualKey::P || code == platform::VirtualKey::Pause;
 }
 
 ParsedSettings ParseSettings(std::string_view text) {
@@ -182,7 +184,7 @@ std::string FormatSettings(const Settings& s) {
       "# A to Z, 0 to 9, Left, Right, Up, Down, Space, Enter, Tab, Backspace, Shift, Ctrl, Alt, Insert,\n"
       "# Delete, Home, End, PageUp, PageDown, Keypad0 to Keypad9, F1 to F12 (but F11), Comma, Period,\n"
       "# Semicolon, Slash, Minus, Equals, LeftBracket, RightBracket, Backslash, Apostrophe, Grave.\n"
-      "# Escape, M and F11 are kept for the game.\n";
+      "# Escape, M, F11, P and Pause are kept for the game.\n";
   for (int player = 0; player < 2; ++player)
     for (int action = 0; action < 3; ++action)
       text += std::string(kKeyNames[player][action]) + " = " + KeyNameOfCode(s.Keys[player][action]) + "\n";

@@ -24,6 +24,37 @@ class Timer {
   std::function<bool()> Idle;
 };
 
+// A timer of the window's own for what shows a while (a note), apart from Timer1 and so from the
+// match: a replay neither records nor drives it. OnTimer runs once, Interval() milliseconds after
+// the last Start(), unless Stop() comes first. The SDL backend waits for it also while Timer1 is
+// idle, and not while a modal dialog is up (it runs once the dialog has closed); the headless
+// backend never runs it (the runner has no clock).
+class OneShotTimer {
+ public:
+  std::function<void()> OnTimer;
+
+  void Start(std::int32_t milliseconds) {
+    interval_ = milliseconds;
+    ++starts_;
+    running_ = true;
+  }
+  void Stop() { running_ = false; }
+  bool Running() const { return running_; }
+  std::int32_t Interval() const { return interval_; }
+  // How many times it was started: a backend sees a timer started again before it ran.
+  std::uint64_t Starts() const { return starts_; }
+  // The backend: its time has come.
+  void Fire() {
+    running_ = false;
+    if (OnTimer) OnTimer();
+  }
+
+ private:
+  std::int32_t interval_ = 0;
+  std::uint64_t starts_ = 0;
+  bool running_ = false;
+};
+
 class Form {
  public:
   Form(std::string name, std::string caption, int clientWidth, int clientHeight);
@@ -55,8 +86,12 @@ class Form {
   std::function<void(const Picture& background)> OnBackgroundSet;  // observers (the scripted runner)
 
   Timer Timer1;
+  OneShotTimer NoteTimer;
 
   std::function<void()> OnLoad;
+  // The window lost the keyboard to another program's window (a dialog of its own taking it
+  // does not count).
+  std::function<void()> OnDeactivate;
   std::function<void(std::int16_t keyCode, int shift)> OnKeyDown;
   std::function<void(std::int16_t keyCode, int shift)> OnKeyUp;
   std::function<void(const PadEvent& event)> OnPadEvent;

@@ -107,6 +107,20 @@ class ImageWidget : public Widget {
   PictureRef picture_;
 };
 
+// A veil over what lies under its box: ShadeColour laid over it at Opacity (0 none, 255 all of
+// it), which dims the picture under a dark colour. It takes the mouse only while it has a Click
+// handler (then a click anywhere on it raises it, as on an image without a picture), else the
+// pointer reaches what lies under it.
+class Shade : public ImageWidget {
+ public:
+  Colour ShadeColour;
+  std::uint8_t Opacity = 128;
+  void Paint(Canvas& canvas) const override;
+  Rect PaintedBox() const override { return Widget::PaintedBox(); }
+  std::uint64_t Look() const override;
+  bool TakesMouse() const override { return static_cast<bool>(OnClick); }
+};
+
 // A command button in the graphical style, so its colour shows. Enter presses the default button
 // of a form and Escape its cancel button, as a click does.
 class Button : public Widget {

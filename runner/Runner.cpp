@@ -297,6 +297,8 @@ bool Runner::Execute(const Command& command) {
     case CommandKind::Set: Set(command); break;
     case CommandKind::Ui: WriteUiLine(); break;
     case CommandKind::Shot: Shot(command.File); break;
+    case CommandKind::Pause: g.Pause(); break;
+    case CommandKind::Resume: g.Resume(); break;
   }
   Flush();
   return !ended_;

@@ -148,9 +148,10 @@ void ParseSetValue(std::string_view word, Command& command, std::int64_t lineNum
 }
 
 constexpr std::pair<std::string_view, CommandKind> kCommandNames[] = {
-    {"random", CommandKind::Random},   {"click", CommandKind::Click}, {"move", CommandKind::Move},
-    {"keydown", CommandKind::KeyDown}, {"keyup", CommandKind::KeyUp}, {"tick", CommandKind::Tick},
-    {"set", CommandKind::Set},         {"ui", CommandKind::Ui},       {"shot", CommandKind::Shot},
+    {"random", CommandKind::Random},   {"click", CommandKind::Click},   {"move", CommandKind::Move},
+    {"keydown", CommandKind::KeyDown}, {"keyup", CommandKind::KeyUp},   {"tick", CommandKind::Tick},
+    {"set", CommandKind::Set},         {"ui", CommandKind::Ui},         {"shot", CommandKind::Shot},
+    {"pause", CommandKind::Pause},     {"resume", CommandKind::Resume},
 };
 
 }  // namespace
@@ -211,6 +212,8 @@ std::optional<Command> ParseLine(std::string_view line, std::int64_t lineNumber,
       ParseSetValue(words[2], command, lineNumber);
       break;
     case CommandKind::Ui: ExpectWords(words, 1, lineNumber, "ui"); break;
+    case CommandKind::Pause: ExpectWords(words, 1, lineNumber, "pause"); break;
+    case CommandKind::Resume: ExpectWords(words, 1, lineNumber, "resume"); break;
     case CommandKind::Shot:
       ExpectWords(words, 2, lineNumber, "shot FILE");
       // Screenshots are PNG files only, so that a shot can never replace a picture of the game's

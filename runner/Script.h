@@ -7,6 +7,7 @@
 //   set NAME VALUE        a state variable, converted to its type
 //   ui                    one line with the menu's and the match screen's visibility
 //   shot FILE             the composed window picture as a PNG file
+//   pause / resume        the match paused (as by P) and resumed
 #pragma once
 
 #include <cstddef>
@@ -21,7 +22,7 @@
 
 namespace runner {
 
-enum class CommandKind { Random, Click, Move, KeyDown, KeyUp, Tick, Set, Ui, Shot };
+enum class CommandKind { Random, Click, Move, KeyDown, KeyUp, Tick, Set, Ui, Shot, Pause, Resume };
 
 // Some of the commands: a file that may hold only part of the language (player input, random
 // values and ticks, say, but never a `shot`) is parsed with the set it may hold.
@@ -31,8 +32,9 @@ class CommandSet {
     for (CommandKind kind : kinds) bits_ |= Bit(kind);
   }
   static constexpr CommandSet All() {
-    return {CommandKind::Random, CommandKind::Click, CommandKind::Move, CommandKind::KeyDown, CommandKind::KeyUp,
-            CommandKind::Tick,   CommandKind::Set,   CommandKind::Ui,   CommandKind::Shot};
+    return {CommandKind::Random, CommandKind::Click, CommandKind::Move,  CommandKind::KeyDown,
+            CommandKind::KeyUp,  CommandKind::Tick,  CommandKind::Set,   CommandKind::Ui,
+            CommandKind::Shot,   CommandKind::Pause, CommandKind::Resume};
   }
   constexpr bool Has(CommandKind kind) const { return (bits_ & Bit(kind)) != 0; }
 

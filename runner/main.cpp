@@ -74,6 +74,7 @@ int main(int argc, char** argv) {
           "  set NAME VALUE         set a variable of the match (LeftPlayer.X, RallyTime, ...)\n"
           "  ui                     print which parts of the window show\n"
           "  shot FILE              write the window's picture to FILE, a new or a PNG file (.png)\n"
+          "  pause | resume         pause the match (as P does) and go on; no tick runs while paused\n"
           "Exit status: 0 done, 1 damaged data, 2 bad script line or script, 3 no random value\n"
           "queued, 4 arithmetic overflow, 5 trace or shot not written, 6 online match not played to\n"
           "its end in agreement.\n"

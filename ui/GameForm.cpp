@@ -1,5 +1,8 @@
 #include "ui/GameForm.h"
 
+#include <algorithm>
+#include <initializer_list>
+
 #include "game/MatchState.h"
 #include "game/MatchTick.h"
 #include "game/PlayerControls.h"
@@ -18,7 +21,27 @@ namespace ui {
 using platform::Label;
 using platform::Shape;
 
-namespace {}  // namespace
+namespace {
+
+// The pause and the notes, in the colours of the game's plaques: dark blue in a gold frame.
+constexpr platform::Colour kPlaqueBlue{16, 18, 52};
+constexpr platform::Colour kGold{232, 182, 70};
+constexpr platform::Colour kPaleGold{255, 230, 150};
+constexpr platform::Colour kYellow{255, 255, 0};
+constexpr platform::Colour kWhite{255, 255, 255};
+constexpr layout::Box kPausePlaque{180, 176, 280, 108};
+constexpr int kPauseCaptionTop = 190, kPauseHintTop = 248;
+// A note's plaque: its corner this far in from the window's, its lines this far in from its frame.
+constexpr int kNoteRight = 612, kNoteTop = 58, kNoteLeft = 8, kNoteBottom = 472, kNotePadX = 10, kNotePadY = 5;
+constexpr std::int32_t kMusicNoteMs = 1500, kSettingsNoteMs = 8000;
+
+// A label sized to its caption, centred on x.
+void CentreCaption(Label& label, const std::string& caption, int x) {
+  label.SetCaption(caption);
+  label.Left = x - label.Width / 2;
+}
+
+}  // namespace
 
 GameForm::GameForm(platform::Services& services) : services_(services), form_("GameForm", "Tamblix", 640, 480) {
   form_.Icon = GameIcon();
@@ -73,6 +96,38 @@ GameForm::GameForm(platform::Services& services) : services_(services), form_("G
                           layout::ReplayCaptionFont, true);
   ReplayLabel->Visible = false;
 
+  // The pause over the whole window: the match dimmed, and its caption on a plaque in the middle.
+  const auto shade = [&](const char* name, const layout::Box& box, platform::Colour colour, std::uint8_t opacity) {
+    auto& veil = Place<platform::Shade>(form_, name, box);
+    veil.ShadeColour = colour;
+    veil.Opacity = opacity;
+    veil.Visible = false;
+    return &veil;
+  };
+  PauseShade = shade("PauseShade", {0, 0, 640, 480}, {0, 0, 0}, 120);
+  PauseShade->OnClick = [this](int) { Resume(); };
+  PausePlaque = shade("PausePlaque", kPausePlaque, kPlaqueBlue, 215);
+  PauseFrame = &AddOutline(form_, "PauseFrame", Shape::Kind::Rectangle, kPausePlaque.Left, kPausePlaque.Top,
+                           kPausePlaque.Width, kPausePlaque.Height, 3, kGold);
+  PauseLabel =
+      &AddLabel(form_, "PauseLabel", 0, kPauseCaptionTop, 0, 0, "", kYellow, TimesFont(26.25, true, true), true);
+  PauseHintLabel =
+      &AddLabel(form_, "PauseHintLabel", 0, kPauseHintTop, 0, 0, "", kPaleGold, TimesFont(12, true, true), true);
+  CentreCaption(*PauseLabel, Translated("ПАУЗА"), kPausePlaque.Left + kPausePlaque.Width / 2);
+  CentreCaption(*PauseHintLabel, Translated("P или щелчок — продолжить"), kPausePlaque.Left + kPausePlaque.Width / 2);
+  for (platform::Widget* widget : PauseWidgets()) widget->Visible = false;
+
+  // The note, laid out afresh for each one.
+  NotePlaque = shade("NotePlaque", {}, kPlaqueBlue, 200);
+  NoteFrame = &AddOutline(form_, "NoteFrame", Shape::Kind::Rectangle, 0, 0, 0, 0, 2, kGold);
+  NoteFrame->Visible = false;
+  for (std::size_t i = 0; i < NoteLabels.size(); ++i) {
+    NoteLabels[i] = &AddLabel(form_, "NoteLabel(" + std::to_string(i) + ")", 0, 0, 0, 0, "", kWhite,
+                              TimesFont(12, true, true), true);
+    NoteLabels[i]->Visible = false;
+  }
+  form_.NoteTimer.OnTimer = [this] { HideNote(); };
+
   form_.Timer1.Interval = game::TickInterval;
   form_.Timer1.Enabled = true;
   form_.Timer1.OnTimer = [this] { Timer(); };
@@ -112,6 +167,7 @@ void GameForm::ControlImageClick(game::Int16 index) {
       for (Label* caption : {OnePlayerLabel, TwoPlayerLabel, AboutLabel, ExitLabel}) caption->Visible = false;
       for (auto* image : ControlImage) image->Visible = false;
       for (Label* hud : {PlayerOneLiveLabel, PlayerTwoLiveLabel, TimerLabel}) hud->Visible = true;
+      HideNote();
       form_.SetBackground(LoadPictureFile(game::DataFolder + "Fback.jpg"));
       SwitchMusic("Game.mid");
       game::ResetMatch();
@@ -135,6 +191,8 @@ void GameForm::ControlImageMouseMove(game::Int16 index) {
 }
 
 void GameForm::ShowMenuControls() {
+  Resume();
+  HideNote();
   for (Shape* ring : MenuRings()) ring->Visible = ring == OnePlayerShape;
   for (Label* caption : {OnePlayerLabel, TwoPlayerLabel, AboutLabel, ExitLabel}) caption->Visible = true;
   for (auto* image : ControlImage) image->Visible = true;
@@ -194,6 +252,89 @@ void GameForm::ChooseMenuItem() {
     if (item.OnClick) item.OnClick(item.Index);
     return;
   }
+}
+
+void GameForm::Pause() {
+  if (Paused() || game::InMatch == 0) return;
+  form_.Timer1.Enabled = false;  // no tick runs, so a replay holds none
+  for (platform::Widget* widget : PauseWidgets()) widget->Visible = true;
+}
+
+void GameForm::Resume() {
+  if (!Paused()) return;
+  for (platform::Widget* widget : PauseWidgets()) widget->Visible = false;
+  form_.Timer1.Enabled = true;
+}
+
+bool GameForm::Paused() const { return PauseShade->Visible; }
+
+std::array<platform::Widget*, 5> GameForm::PauseWidgets() const {
+  return {PauseShade, PausePlaque, PauseFrame, PauseLabel, PauseHintLabel};
+}
+
+void GameForm::ShowMusicNote(bool on) {
+  ShowNote({Translated(on ? "МУЗЫКА ВКЛЮЧЕНА" : "МУЗЫКА ВЫКЛЮЧЕНА")}, NoteCorner::TopRight, kMusicNoteMs);
+}
+
+void GameForm::ShowSettingsProblems(const std::vector<std::string>& problems) {
+  if (problems.empty() || !MenuShown()) return;
+  std::vector<std::string> lines{Translated("Ошибки в файле настроек:")};
+  const std::size_t room = NoteLabels.size() - 1;
+  for (std::size_t i = 0; i < problems.size() && i < room; ++i) {
+    if (i + 1 == room && problems.size() > room) {
+      lines.push_back(Translated("и ещё несколько"));
+      break;
+    }
+    lines.push_back(problems[i]);
+  }
+  ShowNote(lines, NoteCorner::BottomLeft, kSettingsNoteMs);
+}
+
+void GameForm::ShowNote(const std::vector<std::string>& lines, NoteCorner corner, std::int32_t milliseconds) {
+  // The plaque takes the size of its lines, within the window.
+  constexpr int kMostWidth = 640 - 2 * kNoteLeft - 2 * kNotePadX;
+  int width = 0, height = 0;
+  for (std::size_t i = 0; i < NoteLabels.size(); ++i) {
+    Label& label = *NoteLabels[i];
+    label.Visible = i < lines.size();
+    label.AutoSize = true;
+    label.Font = TimesFont(12, true, corner == NoteCorner::TopRight);
+    label.SetCaption(label.Visible ? lines[i] : std::string());
+    if (!label.Visible) continue;
+    if (label.Width > kMostWidth) {  // cut off at its box
+      label.AutoSize = false;
+      label.Width = kMostWidth;
+    }
+    width = std::max(width, label.Width);
+    height += label.Height;
+  }
+  const layout::Box box =
+      corner == NoteCorner::TopRight
+          ? layout::Box{kNoteRight - width - 2 * kNotePadX, kNoteTop, width + 2 * kNotePadX, height + 2 * kNotePadY}
+          : layout::Box{kNoteLeft, kNoteBottom - height - 2 * kNotePadY, width + 2 * kNotePadX, height + 2 * kNotePadY};
+  for (platform::Widget* widget : std::initializer_list<platform::Widget*>{NotePlaque, NoteFrame}) {
+    widget->Left = box.Left;
+    widget->Top = box.Top;
+    widget->Width = box.Width;
+    widget->Height = box.Height;
+    widget->Visible = true;
+  }
+  int top = box.Top + kNotePadY;
+  for (std::size_t i = 0; i < lines.size() && i < NoteLabels.size(); ++i) {
+    Label& label = *NoteLabels[i];
+    label.Left = corner == NoteCorner::TopRight ? box.Left + box.Width - kNotePadX - label.Width : box.Left + kNotePadX;
+    label.Top = top;
+    top += label.Height;
+  }
+  form_.NoteTimer.Start(milliseconds);
+}
+
+void GameForm::HideNote() {
+  if (!NotePlaque->Visible) return;
+  form_.NoteTimer.Stop();
+  NotePlaque->Visible = false;
+  NoteFrame->Visible = false;
+  for (Label* label : NoteLabels) label->Visible = false;
 }
 
 void GameForm::KeyUp(game::Int16 keyCode, int /*shift*/) { game::PlayerKey(keyCode, game::KeyReleased); }

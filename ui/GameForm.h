@@ -5,6 +5,7 @@
 #include <array>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "game/Host.h"
 #include "platform/Form.h"
@@ -43,6 +44,21 @@ class GameForm : public game::Host {
   void MoveMenuRing(int step);
   void ChooseMenuItem();
 
+  // Pause: a match stops where it is, no Timer event running, its picture dimmed under the pause
+  // caption, until Resume (P again, or a click on the window). Only a match pauses; Escape
+  // resumes before it goes to the menu.
+  void Pause();
+  void Resume();
+  bool Paused() const;
+
+  // A note: a few lines on a small plaque, for a while, then gone by itself (NoteTimer); a new
+  // note takes the place of the one showing, and a note goes with the screen it came on.
+  // M's: the music on or off, in the top right-hand corner, on either screen.
+  void ShowMusicNote(bool on);
+  // What was wrong in the settings file, in the bottom left-hand corner of the menu (the first
+  // few, each cut off at the window's edge).
+  void ShowSettingsProblems(const std::vector<std::string>& problems);
+
   // The controls, by their names.
   std::array<platform::ImageWidget*, 4> ControlImage{};
   platform::Label* OnePlayerLabel = nullptr;
@@ -60,6 +76,15 @@ class GameForm : public game::Host {
   platform::Label* TimerLabel = nullptr;
   platform::ImageWidget* GetSizeImage = nullptr;
   platform::Label* ReplayLabel = nullptr;  // "replay" and its speed, while one plays
+  // Above everything else: the pause's veil, plaque, frame and captions, then the note's.
+  platform::Shade* PauseShade = nullptr;
+  platform::Shade* PausePlaque = nullptr;
+  platform::Shape* PauseFrame = nullptr;
+  platform::Label* PauseLabel = nullptr;
+  platform::Label* PauseHintLabel = nullptr;
+  platform::Shade* NotePlaque = nullptr;
+  platform::Shape* NoteFrame = nullptr;
+  std::array<platform::Label*, 4> NoteLabels{};
 
   // game::Host
   platform::PictureRef LoadPictureFile(const std::string& path) override;
@@ -76,6 +101,10 @@ class GameForm : public game::Host {
  private:
   void SwitchMusic(const std::string& name);
   void ShowMenuControls();
+  std::array<platform::Widget*, 5> PauseWidgets() const;
+  enum class NoteCorner { TopRight, BottomLeft };
+  void ShowNote(const std::vector<std::string>& lines, NoteCorner corner, std::int32_t milliseconds);
+  void HideNote();
 
   platform::Services& services_;
   platform::Form form_;

@@ -19,7 +19,8 @@ constexpr PlayerKeys kLeftPlayerKeys{VirtualKey::A, VirtualKey::D, VirtualKey::W
 
 // The key a pad's button presses in the mode being played; 0 for none.
 game::Int16 KeyOf(int pad, PadButton button) {
-  if (button == PadButton::Start || button == PadButton::Back) return VirtualKey::Escape;
+  if (button == PadButton::Back) return VirtualKey::Escape;
+  if (button == PadButton::Start) return VirtualKey::Pause;  // which pauses the match
   const PlayerKeys* keys = &kRightPlayerKeys;
   if (game::GameMode == 1) {
     if (pad == 0) keys = &kLeftPlayerKeys;
@@ -50,7 +51,7 @@ void PadControls::PadInput(const platform::PadEvent& event) {
     // The menu's own moves; they press no key.
     if (event.Button == PadButton::Up) return form_.MoveMenuRing(-1);
     if (event.Button == PadButton::Down) return form_.MoveMenuRing(+1);
-    if (event.Button == PadButton::South) return form_.ChooseMenuItem();
+    if (event.Button == PadButton::South || event.Button == PadButton::Start) return form_.ChooseMenuItem();
   }
   held = KeyOf(event.Pad, event.Button);
   if (held != 0 && window.OnKeyDown) window.OnKeyDown(held, 0);

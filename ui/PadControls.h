@@ -4,8 +4,9 @@
 // In a one-player match (and on the menu) every pad steers the right player, as the arrows do; in
 // a two-player match the first pad steers the left player (A, D, W) and the second the right one,
 // and with one pad the other player keeps the keyboard. The d-pad or the stick walks left and
-// right, the south button jumps, Start or Back is Escape. On the menu up and down move the ring
-// and the south button chooses the item, as the arrows and Enter do.
+// right, the south button jumps, Start is the Pause key (it pauses the match and resumes it) and
+// Back is Escape. On the menu up and down move the ring and the south button or Start chooses the
+// item, as the arrows and Enter do.
 #pragma once
 
 #include <array>

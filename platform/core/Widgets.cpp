@@ -259,6 +259,25 @@ void ImageWidget::Paint(Canvas& canvas) const {
   BlitOnto(canvas, *picture_, Left, Top, RasterOp::SrcCopy, box);
 }
 
+// ---- Shade ----
+
+void Shade::Paint(Canvas& canvas) const {
+  const Area area = BoxOf(Left, Top, Width, Height).Cut(Whole(canvas));
+  if (area.Empty() || Opacity == 0) return;
+  const std::uint32_t a = Opacity, keep = 255 - a;
+  const std::uint32_t r = ShadeColour.R * a + 127, g = ShadeColour.G * a + 127, b = ShadeColour.B * a + 127;
+  for (std::int64_t y = area.Y0; y < area.Y1; ++y) {
+    Pixel* row = canvas.Pixels.data() + y * canvas.Width;
+    for (std::int64_t x = area.X0; x < area.X1; ++x) {
+      const Pixel p = row[x];
+      row[x] = ((p >> 16 & 0xFF) * keep + r) / 255 << 16 | ((p >> 8 & 0xFF) * keep + g) / 255 << 8 |
+               ((p & 0xFF) * keep + b) / 255;
+    }
+  }
+}
+
+std::uint64_t Shade::Look() const { return LookHash{}.Add(ShadeColour).Add(Opacity).Value; }
+
 // ---- Button ----
 
 void Button::Paint(Canvas& canvas) const {

@@ -55,6 +55,8 @@ struct SdlApplication::Impl {
   bool Ending = false;
   std::int64_t LastPump = 0;                               // when SDL last read the window system for events
   std::function<std::int16_t(std::int16_t)> TranslateKey;  // for the main window's keys
+  std::uint64_t NoteStarts = 0;                            // the main form's NoteTimer, as last seen
+  std::int64_t NoteDeadline = 0;
 
   // Microseconds of the performance counter since start-up.
   std::int64_t Now() const {
@@ -76,9 +78,18 @@ struct SdlApplication::Impl {
   void Present(ShownWindow& window, bool whole);
   void PresentChanged();
   void SetIcon(ShownWindow& window);
+  // A main window too large for the screen's usable area: the largest scale that fits, first
+  // without the window's frame (before it opens), then with it (once it shows and the frame is
+  // known), with one line saying so. Options.Scale becomes that scale; the settings are not told.
+  void FitScale(const Form& form);
+  void FitFramedWindow(ShownWindow& main);
+  int WantedScale = 1;
 
   void MainLoop();  // until the program ends
   void FireTimer();
+  void TrackNote();
+  int NoteWaitMs();
+  bool FireNote();
   bool WaitEvent(SDL_Event& event, int timeoutMs);
   void HandlePending();
   void Housekeep();

@@ -53,6 +53,34 @@ void SdlApplication::Impl::FireTimer() {
   timer.OnTimer();
 }
 
+// The main form's NoteTimer runs on the clock: its deadline is set when the loop first sees it
+// started, at once after the handler that started it.
+void SdlApplication::Impl::TrackNote() {
+  const OneShotTimer& note = MainForm->NoteTimer;
+  if (note.Starts() == NoteStarts) return;
+  NoteStarts = note.Starts();
+  NoteDeadline = Now() + std::int64_t{note.Interval()} * 1000;
+}
+
+// Milliseconds until the note's time comes (rounded up), or a very long time while none runs.
+int SdlApplication::Impl::NoteWaitMs() {
+  constexpr int kForEver = 1 << 30;
+  if (!MainForm->NoteTimer.Running()) return kForEver;
+  TrackNote();
+  const std::int64_t wait = (NoteDeadline - Now() + 999) / 1000;
+  return static_cast<int>(std::clamp<std::int64_t>(wait, 0, kForEver));
+}
+
+// Raises the note's event when its time has come; true when it did.
+bool SdlApplication::Impl::FireNote() {
+  OneShotTimer& note = MainForm->NoteTimer;
+  if (!note.Running()) return false;
+  TrackNote();
+  if (Now() < NoteDeadline) return false;
+  note.Fire();
+  return true;
+}
+
 // SDL_WaitEventTimeout, the pads read first and the wait no longer than they allow.
 bool SdlApplication::Impl::WaitEvent(SDL_Event& event, int timeoutMs) {
   Pads->Update();
@@ -160,6 +188,14 @@ void SdlApplication::Impl::HandleWindowEvent(ShownWindow& window, const SDL_Wind
         SDL_SetWindowInputFocus(window.Window);
       }
       break;
+    case SDL_WINDOWEVENT_FOCUS_LOST:
+      // To another program's window: a dialog of the game's own taking the keyboard, or the
+      // window having it back by the time this is read, does not count.
+      if (&window == &active && Windows.size() == 1 && window.Owner->OnDeactivate) {
+        SDL_Window* focus = SDL_GetKeyboardFocus();
+        if (focus == nullptr || Find(SDL_GetWindowID(focus)) == nullptr) window.Owner->OnDeactivate();
+      }
+      break;
     case SDL_WINDOWEVENT_CLOSE:
       if (&window != &active) break;           // a window under an open dialog takes no command
       if (Windows.size() == 1) Ending = true;  // the close box of the main window ends the program
@@ -209,6 +245,7 @@ int SdlApplication::Run(Form& mainForm) {
   LoadWithCaptions(mainForm);
   if (app.Ending) return 0;
 
+  app.FitScale(mainForm);
   std::unique_ptr<ShownWindow> main =
       app.OpenWindow(mainForm, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 0, app.Options.Scale);  // fixed size
   app.SetIcon(*main);
@@ -225,6 +262,7 @@ int SdlApplication::Run(Form& mainForm) {
 
   if (app.Options.FullScreen && !app.SetFullScreen(*main, true)) app.Options.FullScreen = false;
   SDL_ShowWindow(main->Window);
+  app.FitFramedWindow(*main);
   SDL_RaiseWindow(main->Window);
   SDL_SetWindowInputFocus(main->Window);
   app.Present(*main, true);
@@ -242,10 +280,15 @@ void SdlApplication::Impl::MainLoop() {
       // While the form's ticks would do nothing, none is delivered: the loop sleeps until an
       // event comes, and the ticks start afresh once they can do something.
       TimerRunning = false;
+      // A note showing ends by itself: the sleep ends when its time comes.
       SDL_Event event;
-      if (!WaitEvent(event, 1 << 30)) continue;  // woken early only to read the pads
+      if (!WaitEvent(event, NoteWaitMs())) {  // the note's time, or woken early only to read the pads
+        if (FireNote() && !Ending) PresentChanged();
+        continue;
+      }
       Handle(event);
       HandlePending();
+      if (!Ending) FireNote();
       if (!Ending) PresentChanged();
       continue;
     }
@@ -270,6 +313,7 @@ void SdlApplication::Impl::MainLoop() {
     if (const std::int64_t rest = Pacer.WaitFor(Now()); rest > 0)
       std::this_thread::sleep_for(std::chrono::microseconds(rest));
     if (ticking() && timer.Interval == PacedInterval && Pacer.Due(Now(), timer.Interval)) FireTimer();
+    if (!Ending) FireNote();
     if (!Ending) PresentChanged();
     if (!Ending) Housekeep();
   }

@@ -35,7 +35,57 @@ void PlaceOnScreen(int& x, int& y, int width, int height) {
   y = std::max(y, screen.y);
 }
 
+// The screen's area that a window may take: its usable bounds (less the panels and docks), or
+// its whole bounds where the usable ones are not known; empty when neither is.
+SDL_Rect UsableArea() {
+  SDL_Rect screen{0, 0, 0, 0};
+  if (SDL_GetDisplayUsableBounds(0, &screen) != 0 || screen.w <= 0 || screen.h <= 0) {
+    if (SDL_GetDisplayBounds(0, &screen) != 0) screen = SDL_Rect{0, 0, 0, 0};
+  }
+  return screen;
+}
+
+// The largest scale, up to `wanted`, at which the form's picture and the window's frame around it
+// (`frameWidth` and `frameHeight` in all) fit in `area`; 1 when none does, `wanted` when the area
+// is not known.
+int FittingScale(const Form& form, int wanted, const SDL_Rect& area, int frameWidth, int frameHeight) {
+  if (area.w <= 0 || area.h <= 0) return wanted;
+  int scale = wanted;
+  while (scale > 1 &&
+         (form.ClientWidth * scale + frameWidth > area.w || form.ClientHeight * scale + frameHeight > area.h))
+    --scale;
+  return scale;
+}
+
 }  // namespace
+
+void SdlApplication::Impl::FitScale(const Form& form) {
+  WantedScale = Options.Scale;
+  Options.Scale = FittingScale(form, Options.Scale, UsableArea(), 0, 0);
+}
+
+void SdlApplication::Impl::FitFramedWindow(ShownWindow& main) {
+  const SDL_Rect area = UsableArea();
+  const Form& form = *main.Owner;
+  if (int top = 0, left = 0, bottom = 0, right = 0;
+      !main.FullScreen && SDL_GetWindowBordersSize(main.Window, &top, &left, &bottom, &right) == 0) {
+    if (const int framed = FittingScale(form, Options.Scale, area, left + right, top + bottom);
+        framed < Options.Scale) {
+      Options.Scale = framed;
+      const int width = form.ClientWidth * framed, height = form.ClientHeight * framed;
+      int x = SDL_WINDOWPOS_CENTERED, y = SDL_WINDOWPOS_CENTERED;
+      PlaceOnScreen(x, y, width + left + right, height + top + bottom);
+      SDL_SetWindowSize(main.Window, width, height);
+      SDL_SetWindowPosition(main.Window, x + left, y + top);
+    }
+  }
+  if (Options.Scale < WantedScale) {
+    Warn("scale " + std::to_string(WantedScale), "the window would not fit the screen's usable area of " +
+                                                     std::to_string(area.w) + " x " + std::to_string(area.h) +
+                                                     "; it opens at scale " + std::to_string(Options.Scale) +
+                                                     " (the setting stays as it is)");
+  }
+}
 
 std::unique_ptr<ShownWindow> SdlApplication::Impl::OpenWindow(Form& form, int x, int y, Uint32 flags, int scale) {
   const int width = form.ClientWidth * scale, height = form.ClientHeight * scale;

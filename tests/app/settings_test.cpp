@@ -126,7 +126,7 @@ TEST(KeyNames, EveryNamedCodeReadsBackAndReservedKeysAreNamed) {
   EXPECT_FALSE(app::KeyCodeOfName("F05"));
   EXPECT_FALSE(app::KeyCodeOfName(""));
   EXPECT_FALSE(app::KeyCodeOfName("AB"));
-  for (std::int16_t code : {27, 77, 122}) EXPECT_TRUE(app::IsReservedKey(code));
+  for (std::int16_t code : {27, 77, 122, 80, 19}) EXPECT_TRUE(app::IsReservedKey(code));
 }
 
 TEST(KeyBindings, BoundKeysBecomeTheGamesAndTheKeysTheyReplacedSteerNoOne) {

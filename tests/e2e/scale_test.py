@@ -4,11 +4,13 @@ clicking at scaled positions move the ring and choose the item as at scale 1, an
 opens twice the size, centred over the window. `--fullscreen` on a 1920 x 1080 screen shows the
 picture at the largest whole scale that fits (2), centred, black around it; F11 goes back to the
 window and Alt+Enter to full screen again; from the window, F11 shows the whole picture in full
-screen and again in the window.
+screen and again in the window. A scale too large for the screen gives the largest that fits, with
+one line on stderr, and the settings file keeps the scale written in it.
 
     python3 tests/e2e/scale_test.py build/tamblix        (from the project root)
 """
 
+import os
 import sys
 
 sys.dont_write_bytecode = True  # no __pycache__ in the source tree
@@ -115,6 +117,28 @@ def to_full_screen_and_back(reference):
     return and_back
 
 
+def too_large_for_the_screen():
+    for screen, args, size, line in (
+            ((1920, 1080), ["--scale", "3"], (1280, 960), "scale 3: the window would not fit the screen's usable "
+                                                          "area of 1920 x 1080; it opens at scale 2"),
+            ((1024, 768), [], (640, 480), "scale 2: the window would not fit the screen's usable area of 1024 x 768; "
+                                          "it opens at scale 1")):
+        with X.Session(*screen) as session:
+            settings = os.path.join(session.env["XDG_CONFIG_HOME"], "tamblix", "settings.ini")
+            os.makedirs(os.path.dirname(settings))
+            with open(settings, "w") as f:
+                f.write("[window]\nscale = 2\n")
+            game = session.start(BINARY, args=args)
+            game.wait_shown(size=size)
+            X.wait_until("the menu", lambda: ring_shown(game.shot(), 0, size[0] // 640))
+            lines = [l for l in game.stderr().splitlines() if "fit" in l]
+            X.check(lines == ["tamblix: " + line + " (the setting stays as it is)"], "stderr said %r" % lines)
+            game.key("m")  # the settings are written again
+            X.wait_until("music = off in the settings", lambda: "music = off" in open(settings).read())
+            X.check("scale = 2" in open(settings).read(), "the scale in the settings changed:\n" + open(settings).read())
+
+
 if __name__ == "__main__":
     picture = menu_picture()
-    sys.exit(X.run([twice(picture), full_screen(picture), to_full_screen_and_back(picture)], deadline=90))
+    sys.exit(X.run([twice(picture), full_screen(picture), to_full_screen_and_back(picture), too_large_for_the_screen],
+                   deadline=90))

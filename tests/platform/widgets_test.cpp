@@ -297,3 +297,37 @@ TEST(ButtonPaint, CaptionCentredOnTheFaceAndOnePixelDownAndRightWhenPressed) {
 }
 
 }  // namespace
+
+// A shade lays its colour over its box only, each channel mixed by its opacity and rounded; it
+// takes the mouse only with a click handler, and clipped by the canvas it paints what it can.
+TEST(ShadePaint, MixesItsColourOverItsBoxOnly) {
+  struct Case {
+    platform::Colour ShadeColour;
+    std::uint8_t Opacity;
+    Pixel Under, Want;
+  };
+  const Case cases[] = {
+      {{0, 0, 0}, 128, 0xFF8001, 0x7F4000},     // black at half: each channel halved, rounded
+      {{0, 0, 0}, 0, 0x123456, 0x123456},       // nothing
+      {{16, 18, 52}, 255, 0xFFFFFF, 0x101234},  // all of it: the colour itself
+      {{255, 255, 255}, 51, 0x000000, 0x333333},
+  };
+  for (const Case& c : cases) {
+    Canvas canvas(8, 6, c.Under);
+    platform::Shade shade;
+    shade.ShadeColour = c.ShadeColour;
+    shade.Opacity = c.Opacity;
+    shade.Left = 2;
+    shade.Top = 1;
+    shade.Width = 10;  // past the canvas's right edge
+    shade.Height = 3;
+    shade.Paint(canvas);
+    for (int y = 0; y < 6; ++y)
+      for (int x = 0; x < 8; ++x)
+        EXPECT_EQ(canvas.At(x, y), x >= 2 && y >= 1 && y < 4 ? c.Want : c.Under) << x << "," << y;
+  }
+  platform::Shade shade;
+  EXPECT_FALSE(shade.TakesMouse());
+  shade.OnClick = [](int) {};
+  EXPECT_TRUE(shade.TakesMouse());
+}

@@ -56,6 +56,27 @@ std::vector<std::string> EveryWindowsTexts() {
   return texts;
 }
 
+// The notes' own texts (the settings file's problems in them are the game's messages, not
+// captions).
+std::vector<std::string> NoteTexts() {
+  platform::HeadlessServices services;
+  game::ClearGameState();
+  ui::GameForm gameForm(services);
+  std::vector<std::string> texts;
+  const auto shown = [&] {
+    for (const platform::Label* label : gameForm.NoteLabels)
+      if (label->Visible && label->Caption().find_first_not_of("0123456789") != std::string::npos)
+        texts.push_back(label->Caption());
+  };
+  gameForm.ShowMusicNote(true);
+  shown();
+  gameForm.ShowMusicNote(false);
+  shown();
+  gameForm.ShowSettingsProblems({"1", "2", "3", "4"});
+  shown();
+  return texts;
+}
+
 bool HasCyrillic(const std::string& text) {
   return text.find('\xD0') != std::string::npos || text.find('\xD1') != std::string::npos;
 }
@@ -82,6 +103,8 @@ TEST_F(Language, EveryWindowSpeaksEnglish) {
                                           "TWO PLAYERS",
                                           "ABOUT",
                                           "EXIT",
+                                          "PAUSE",
+                                          "P or a click to go on",
                                           "Winner",
                                           "WINNER",
                                           "OK",
@@ -93,6 +116,8 @@ TEST_F(Language, EveryWindowSpeaksEnglish) {
                                           "All drawn and composed for this game",
                                           "OK"};
   EXPECT_EQ(texts, expected);
+  EXPECT_EQ(NoteTexts(),
+            (std::vector<std::string>{"MUSIC ON", "MUSIC OFF", "Problems in the settings file:", "and more"}));
   // The about box's lines take the size of their text: in English too they stay inside its frame.
   ui::FormAbout about;
   for (const platform::Label* label : {about.Label1, about.Label2, about.Label3, about.Label4, about.Label5}) {
@@ -103,7 +128,7 @@ TEST_F(Language, EveryWindowSpeaksEnglish) {
 TEST_F(Language, RussianIsTheTextsAsWritten) {
   const std::vector<std::string> written = EveryWindowsTexts();  // no language chosen: the runner's case
   EXPECT_EQ(written[1], "ОДИН ИГРОК");
-  EXPECT_EQ(written[6], "ПОБЕДИТЕЛЬ");
+  EXPECT_EQ(written[8], "ПОБЕДИТЕЛЬ");
   ui::SetLanguage("ru", kBuildLocale);  // through its catalogue
   EXPECT_EQ(EveryWindowsTexts(), written);
   ui::SetLanguage("en", kBuildLocale);
@@ -115,7 +140,9 @@ TEST_F(Language, RussianIsTheTextsAsWritten) {
 TEST_F(Language, TheCataloguesAreComplete) {
   const std::set<std::string> russian = MessageIds("po/ru.po");
   EXPECT_EQ(MessageIds("po/en.po"), russian);
-  for (const std::string& text : EveryWindowsTexts()) {
+  std::vector<std::string> texts = EveryWindowsTexts();
+  for (std::string& text : NoteTexts()) texts.push_back(std::move(text));
+  for (const std::string& text : texts) {
     if (text != "Tamblix" && text != "Form1") {  // the names of the windows
       EXPECT_TRUE(russian.count(text)) << "not in po/ru.po: " << text;
     }

@@ -1,5 +1,6 @@
-// The pads and the keys on the game window: which player each pad steers in each mode, Start and
-// Back as Escape, the menu moved and chosen from by pads and keys, and the dialogs' buttons.
+// The pads and the keys on the game window: which player each pad steers in each mode, Back as
+// Escape and Start as the pause, the menu moved and chosen from by pads and keys, and the dialogs'
+// buttons.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -7,6 +8,7 @@
 #include "game/MatchState.h"
 #include "platform/headless/HeadlessServices.h"
 #include "ui/GameForm.h"
+#include "ui/PauseKeys.h"
 
 namespace {
 
@@ -90,14 +92,26 @@ TEST_F(PadControlsTest, ReleaseLetsGoOfTheKeyThePressPressed) {
   EXPECT_EQ(game::LeftPlayer.VX, 0.0f);
 }
 
-TEST_F(PadControlsTest, StartAndBackAreEscape) {
-  for (PadButton button : {PadButton::Start, PadButton::Back}) {
-    StartMatch(0);
-    Pad(1, button, true);
-    EXPECT_EQ(game::InMatch, 0);
-    EXPECT_TRUE(form_.MenuShown());
-    Pad(1, button, false);
-  }
+// Start pauses a match and resumes it, from any pad; Back leaves the match; on the menu Start
+// chooses the item under the ring.
+TEST_F(PadControlsTest, StartPausesBackIsEscape) {
+  ui::AttachPauseKeys(form_);
+  StartMatch(0);
+  Press(1, PadButton::Start);
+  EXPECT_TRUE(form_.Paused());
+  Press(0, PadButton::Start);
+  EXPECT_FALSE(form_.Paused());
+  Pad(1, PadButton::Start, true);
+  Pad(1, PadButton::Back, true);  // leaves the match paused or not
+  EXPECT_EQ(game::InMatch, 0);
+  EXPECT_TRUE(form_.MenuShown());
+  EXPECT_FALSE(form_.Paused());
+  Pad(1, PadButton::Back, false);
+  Pad(1, PadButton::Start, false);
+  form_.ControlImageMouseMove(1);
+  Press(0, PadButton::Start);
+  EXPECT_EQ(game::InMatch, 1);
+  EXPECT_EQ(game::GameMode, 1);
 }
 
 // Up and down go round the four items; the south button chooses the one under the ring. The

@@ -1,6 +1,6 @@
 // A pad playing the real game window: one of SDL's virtual game controllers, plugged into the SDL2
 // backend on the dummy video driver, moves the menu's ring, chooses two players, steers the left
-// player (the first pad's in a two-player match) and goes back to the menu with Start. Each step
+// player (the first pad's in a two-player match) and goes back to the menu with Back. Each step
 // runs in a Timer event of its own (the match's own ticks are left out, so nothing else moves).
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -60,7 +60,7 @@ TEST(PadWindow, APadPlaysTheMenuAndAMatch) {
       },
       [&] {
         EXPECT_EQ(game::LeftPlayer.VX, 0.0f);
-        set(SDL_CONTROLLER_BUTTON_START, true);
+        set(SDL_CONTROLLER_BUTTON_BACK, true);
       },
       [&] {
         EXPECT_EQ(game::InMatch, 0);

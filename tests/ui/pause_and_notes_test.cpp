@@ -1,0 +1,149 @@
+// Pause and the notes on the game window: what pauses (P, Pause, the window losing the keyboard)
+// and only in a match, that nothing reaches the match while paused but Escape and let-go keys,
+// what resumes; and the notes laid out inside the window, gone by themselves and with their screen.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "game/MatchState.h"
+#include "platform/VirtualKeys.h"
+#include "platform/headless/HeadlessServices.h"
+#include "ui/GameForm.h"
+#include "ui/PauseKeys.h"
+
+namespace {
+
+using platform::VirtualKey::Escape;
+constexpr std::int16_t kRightArrow = platform::VirtualKey::Right, kEscape = Escape;
+
+class PauseAndNotes : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    game::ClearGameState();
+    services_.RandomSource = [] { return 0.25f; };
+    form_.Load();
+    // What reaches the game's own handler (and whoever watches it, the replay recorder).
+    auto game = Window().OnKeyDown;
+    Window().OnKeyDown = [this, game](std::int16_t code, int shift) {
+      seen_.push_back(code);
+      game(code, shift);
+    };
+    ui::AttachPauseKeys(form_);
+  }
+  platform::Form& Window() { return form_.Window(); }
+  void Down(std::int16_t code) { Window().OnKeyDown(code, 0); }
+  void Up(std::int16_t code) { Window().OnKeyUp(code, 0); }
+  void StartMatch() { form_.ControlImageClick(0); }
+
+  platform::HeadlessServices services_;
+  ui::GameForm form_{services_};
+  std::vector<std::int16_t> seen_;
+};
+
+TEST_F(PauseAndNotes, PAndPausePauseAMatchAndResumeIt) {
+  for (std::int16_t key : {platform::VirtualKey::P, platform::VirtualKey::Pause}) {
+    StartMatch();
+    Down(key);
+    EXPECT_TRUE(form_.Paused());
+    EXPECT_FALSE(Window().Timer1.Enabled);  // no Timer event runs
+    EXPECT_TRUE(form_.PauseShade->Visible && form_.PauseLabel->Visible);
+    Down(key);  // its repeats
+    Up(key);
+    EXPECT_TRUE(form_.Paused());
+    Down(key);
+    Up(key);
+    EXPECT_FALSE(form_.Paused());
+    EXPECT_TRUE(Window().Timer1.Enabled);
+    EXPECT_FALSE(form_.PauseShade->Visible || form_.PauseLabel->Visible || form_.PauseHintLabel->Visible);
+    Down(kEscape);
+  }
+  EXPECT_EQ(seen_, (std::vector<std::int16_t>{kEscape, kEscape}));  // never the pause keys in a match
+}
+
+TEST_F(PauseAndNotes, TheMenuDoesNotPause) {
+  Down(platform::VirtualKey::P);
+  Up(platform::VirtualKey::P);
+  Window().OnDeactivate();
+  form_.Pause();
+  EXPECT_FALSE(form_.Paused());
+  EXPECT_TRUE(Window().Timer1.Enabled);
+  EXPECT_EQ(seen_, std::vector<std::int16_t>{platform::VirtualKey::P});  // to the game, as any key on the menu
+}
+
+TEST_F(PauseAndNotes, WhilePausedOnlyEscapeAndLetGoKeysReachTheMatch) {
+  StartMatch();
+  Down(kRightArrow);
+  EXPECT_EQ(game::RightPlayer.VX, 15.0f);
+  Window().OnDeactivate();  // another program took the keyboard
+  ASSERT_TRUE(form_.Paused());
+  Up(kRightArrow);
+  EXPECT_EQ(game::RightPlayer.VX, 0.0f);  // let go while paused: he does not walk on afterwards
+  Down(kRightArrow);
+  EXPECT_EQ(game::RightPlayer.VX, 0.0f);  // pressed while paused: nothing
+  Up(kRightArrow);
+  EXPECT_EQ(seen_, std::vector<std::int16_t>{kRightArrow});
+  form_.PauseShade->OnClick(0);  // a click anywhere on the window
+  EXPECT_FALSE(form_.Paused());
+
+  Down(platform::VirtualKey::P);
+  Down(kEscape);
+  EXPECT_EQ(game::InMatch, 0);
+  EXPECT_FALSE(form_.Paused());
+  EXPECT_TRUE(Window().Timer1.Enabled);
+  Up(platform::VirtualKey::P);
+}
+
+TEST_F(PauseAndNotes, TheMusicNoteShowsAWhileInTheTopRightCorner) {
+  form_.ShowMusicNote(false);
+  EXPECT_EQ(form_.NoteLabels[0]->Caption(), "МУЗЫКА ВЫКЛЮЧЕНА");
+  EXPECT_FALSE(form_.NoteLabels[1]->Visible);
+  const platform::Shade& plaque = *form_.NotePlaque;
+  EXPECT_TRUE(plaque.Visible && form_.NoteFrame->Visible);
+  EXPECT_EQ(plaque.Left + plaque.Width, 612);
+  EXPECT_GT(plaque.Left, 320);
+  EXPECT_FALSE(plaque.TakesMouse());  // the menu under it still takes the pointer
+  const platform::Label& line = *form_.NoteLabels[0];
+  EXPECT_TRUE(line.Left > plaque.Left && line.Left + line.Width < plaque.Left + plaque.Width);
+  EXPECT_TRUE(line.Top > plaque.Top && line.Top + line.Height < plaque.Top + plaque.Height);
+  ASSERT_TRUE(Window().NoteTimer.Running());
+  EXPECT_EQ(Window().NoteTimer.Interval(), 1500);
+
+  form_.ShowMusicNote(true);  // in the place of the one showing, for its whole time again
+  EXPECT_EQ(form_.NoteLabels[0]->Caption(), "МУЗЫКА ВКЛЮЧЕНА");
+  EXPECT_EQ(Window().NoteTimer.Starts(), 2u);
+  Window().NoteTimer.Fire();
+  EXPECT_FALSE(plaque.Visible || form_.NoteFrame->Visible || form_.NoteLabels[0]->Visible);
+
+  form_.ShowMusicNote(true);
+  StartMatch();  // a note goes with its screen
+  EXPECT_FALSE(plaque.Visible || form_.NoteLabels[0]->Visible);
+  EXPECT_FALSE(Window().NoteTimer.Running());
+}
+
+TEST_F(PauseAndNotes, SettingsProblemsShowOnTheMenuOnly) {
+  const std::string longest(300, 'x');
+  form_.ShowSettingsProblems({"settings.ini:1: one", longest, "settings.ini:3: three", "settings.ini:4: four"});
+  const std::vector<std::string> shown{"Ошибки в файле настроек:", "settings.ini:1: one", longest, "и ещё несколько"};
+  for (std::size_t i = 0; i < shown.size(); ++i) {
+    const platform::Label& line = *form_.NoteLabels[i];
+    EXPECT_TRUE(line.Visible);
+    EXPECT_EQ(line.Caption(), shown[i]);
+    EXPECT_GE(line.Left, 8);
+    EXPECT_LE(line.Left + line.Width, 632) << i;  // a long line is cut off inside the window
+  }
+  const platform::Shade& plaque = *form_.NotePlaque;
+  EXPECT_EQ(plaque.Left, 8);
+  EXPECT_EQ(plaque.Top + plaque.Height, 472);
+  EXPECT_LE(plaque.Left + plaque.Width, 632);
+  EXPECT_EQ(Window().NoteTimer.Interval(), 8000);
+  Window().NoteTimer.Fire();
+
+  form_.ShowSettingsProblems({});
+  EXPECT_FALSE(plaque.Visible);
+  StartMatch();
+  form_.ShowSettingsProblems({"settings.ini:1: one"});
+  EXPECT_FALSE(plaque.Visible);
+}
+
+}  // namespace
