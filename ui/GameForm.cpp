@@ -113,8 +113,7 @@ GameForm::GameForm(platform::Services& services) : services_(services), form_("G
       &AddLabel(form_, "PauseLabel", 0, kPauseCaptionTop, 0, 0, "", kYellow, TimesFont(26.25, true, true), true);
   PauseHintLabel =
       &AddLabel(form_, "PauseHintLabel", 0, kPauseHintTop, 0, 0, "", kPaleGold, TimesFont(12, true, true), true);
-  CentreCaption(*PauseLabel, Translated("ПАУЗА"), kPausePlaque.Left + kPausePlaque.Width / 2);
-  CentreCaption(*PauseHintLabel, Translated("P или щелчок — продолжить"), kPausePlaque.Left + kPausePlaque.Width / 2);
+  // Their captions are measured at the first pause, not at start-up.
   for (platform::Widget* widget : PauseWidgets()) widget->Visible = false;
 
   // The note, laid out afresh for each one.
@@ -257,6 +256,10 @@ void GameForm::ChooseMenuItem() {
 void GameForm::Pause() {
   if (Paused() || game::InMatch == 0) return;
   form_.Timer1.Enabled = false;  // no tick runs, so a replay holds none
+  if (PauseLabel->Caption().empty()) {
+    CentreCaption(*PauseLabel, Translated("ПАУЗА"), kPausePlaque.Left + kPausePlaque.Width / 2);
+    CentreCaption(*PauseHintLabel, Translated("P или щелчок — продолжить"), kPausePlaque.Left + kPausePlaque.Width / 2);
+  }
   for (platform::Widget* widget : PauseWidgets()) widget->Visible = true;
 }
 

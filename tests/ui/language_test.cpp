@@ -12,6 +12,7 @@
 
 #include "game/MatchState.h"
 #include "platform/Failure.h"
+#include "platform/VirtualKeys.h"
 #include "platform/headless/HeadlessServices.h"
 #include "tests/ReadFile.h"
 #include "ui/FormAbout.h"
@@ -56,13 +57,18 @@ std::vector<std::string> EveryWindowsTexts() {
   return texts;
 }
 
-// The notes' own texts (the settings file's problems in them are the game's messages, not
-// captions).
+// The texts of the pause and the notes, which show only when they come (the settings file's
+// problems in a note are the game's messages, not captions).
 std::vector<std::string> NoteTexts() {
   platform::HeadlessServices services;
   game::ClearGameState();
   ui::GameForm gameForm(services);
-  std::vector<std::string> texts;
+  gameForm.Load();
+  gameForm.ControlImageClick(1);
+  gameForm.Pause();
+  std::vector<std::string> texts{gameForm.PauseLabel->Caption(), gameForm.PauseHintLabel->Caption()};
+  gameForm.Resume();
+  gameForm.KeyDown(platform::VirtualKey::Escape, 0);
   const auto shown = [&] {
     for (const platform::Label* label : gameForm.NoteLabels)
       if (label->Visible && label->Caption().find_first_not_of("0123456789") != std::string::npos)
@@ -103,8 +109,6 @@ TEST_F(Language, EveryWindowSpeaksEnglish) {
                                           "TWO PLAYERS",
                                           "ABOUT",
                                           "EXIT",
-                                          "PAUSE",
-                                          "P or a click to go on",
                                           "Winner",
                                           "WINNER",
                                           "OK",
@@ -116,8 +120,8 @@ TEST_F(Language, EveryWindowSpeaksEnglish) {
                                           "All drawn and composed for this game",
                                           "OK"};
   EXPECT_EQ(texts, expected);
-  EXPECT_EQ(NoteTexts(),
-            (std::vector<std::string>{"MUSIC ON", "MUSIC OFF", "Problems in the settings file:", "and more"}));
+  EXPECT_EQ(NoteTexts(), (std::vector<std::string>{"PAUSE", "P or a click to go on", "MUSIC ON", "MUSIC OFF",
+                                                   "Problems in the settings file:", "and more"}));
   // The about box's lines take the size of their text: in English too they stay inside its frame.
   ui::FormAbout about;
   for (const platform::Label* label : {about.Label1, about.Label2, about.Label3, about.Label4, about.Label5}) {
@@ -128,7 +132,7 @@ TEST_F(Language, EveryWindowSpeaksEnglish) {
 TEST_F(Language, RussianIsTheTextsAsWritten) {
   const std::vector<std::string> written = EveryWindowsTexts();  // no language chosen: the runner's case
   EXPECT_EQ(written[1], "ОДИН ИГРОК");
-  EXPECT_EQ(written[8], "ПОБЕДИТЕЛЬ");
+  EXPECT_EQ(written[6], "ПОБЕДИТЕЛЬ");
   ui::SetLanguage("ru", kBuildLocale);  // through its catalogue
   EXPECT_EQ(EveryWindowsTexts(), written);
   ui::SetLanguage("en", kBuildLocale);
