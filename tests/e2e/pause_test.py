@@ -87,7 +87,8 @@ def a_paused_match_replays_exactly():
         end = runner_picture(text, s.tmp, "end.png")
         player = s.start(BINARY, args=["--replay", replays[0], "--speed", "4"])
         player.wait_shown()
-        X.wait_until("the playback's last picture", lambda: player.shot().rgb == end.rgb, 15, 0.05)
+        X.wait_until("the playback's last picture",
+                     lambda: player.shot().without(X.REPLAY_CAPTION).rgb == end.without(X.REPLAY_CAPTION).rgb, 15, 0.05)
 
 
 def the_pause_key_and_another_window_pause():

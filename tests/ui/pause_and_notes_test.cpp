@@ -29,7 +29,7 @@ class PauseAndNotes : public ::testing::Test {
       seen_.push_back(code);
       game(code, shift);
     };
-    ui::AttachPauseKeys(form_);
+    ui::AttachPauseKeys(form_, [this] { return !replayPlaying_; });
   }
   platform::Form& Window() { return form_.Window(); }
   void Down(std::int16_t code) { Window().OnKeyDown(code, 0); }
@@ -39,6 +39,7 @@ class PauseAndNotes : public ::testing::Test {
   platform::HeadlessServices services_;
   ui::GameForm form_{services_};
   std::vector<std::int16_t> seen_;
+  bool replayPlaying_ = false;
 };
 
 TEST_F(PauseAndNotes, PAndPausePauseAMatchAndResumeIt) {
@@ -69,6 +70,17 @@ TEST_F(PauseAndNotes, TheMenuDoesNotPause) {
   EXPECT_FALSE(form_.Paused());
   EXPECT_TRUE(Window().Timer1.Enabled);
   EXPECT_EQ(seen_, std::vector<std::int16_t>{platform::VirtualKey::P});  // to the game, as any key on the menu
+}
+
+// A replay playing has its own pause: the keys and the keyboard's loss pass on to it.
+TEST_F(PauseAndNotes, AReplayPlayingDoesNotPause) {
+  StartMatch();
+  replayPlaying_ = true;
+  Down(platform::VirtualKey::P);
+  Up(platform::VirtualKey::P);
+  Window().OnDeactivate();
+  EXPECT_FALSE(form_.Paused());
+  EXPECT_EQ(seen_, std::vector<std::int16_t>{platform::VirtualKey::P});
 }
 
 TEST_F(PauseAndNotes, WhilePausedOnlyEscapeAndLetGoKeysReachTheMatch) {
