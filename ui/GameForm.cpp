@@ -23,16 +23,6 @@ using platform::Shape;
 
 namespace {
 
-// The pause and the notes, in the colours of the game's plaques: dark blue in a gold frame.
-constexpr platform::Colour kPlaqueBlue{16, 18, 52};
-constexpr platform::Colour kGold{232, 182, 70};
-constexpr platform::Colour kPaleGold{255, 230, 150};
-constexpr platform::Colour kYellow{255, 255, 0};
-constexpr platform::Colour kWhite{255, 255, 255};
-constexpr layout::Box kPausePlaque{180, 176, 280, 108};
-constexpr int kPauseCaptionTop = 190, kPauseHintTop = 248;
-// A note's plaque: its corner this far in from the window's, its lines this far in from its frame.
-constexpr int kNoteRight = 612, kNoteTop = 58, kNoteLeft = 8, kNoteBottom = 472, kNotePadX = 10, kNotePadY = 5;
 constexpr std::int32_t kMusicNoteMs = 1500, kSettingsNoteMs = 8000;
 
 // A label sized to its caption, centred on x.
@@ -97,32 +87,32 @@ GameForm::GameForm(platform::Services& services) : services_(services), form_("G
   ReplayLabel->Visible = false;
 
   // The pause over the whole window: the match dimmed, and its caption on a plaque in the middle.
-  const auto shade = [&](const char* name, const layout::Box& box, platform::Colour colour, std::uint8_t opacity) {
+  const auto shade = [&](const char* name, const layout::Box& box, layout::Rgb colour, std::uint8_t opacity) {
     auto& veil = Place<platform::Shade>(form_, name, box);
-    veil.ShadeColour = colour;
+    veil.ShadeColour = ColourOf(colour);
     veil.Opacity = opacity;
     veil.Visible = false;
     return &veil;
   };
-  PauseShade = shade("PauseShade", {0, 0, 640, 480}, {0, 0, 0}, 120);
+  PauseShade = shade("PauseShade", {0, 0, 640, 480}, {0, 0, 0}, layout::PauseVeilOpacity);
   PauseShade->OnClick = [this](int) { Resume(); };
-  PausePlaque = shade("PausePlaque", kPausePlaque, kPlaqueBlue, 215);
-  PauseFrame = &AddOutline(form_, "PauseFrame", Shape::Kind::Rectangle, kPausePlaque.Left, kPausePlaque.Top,
-                           kPausePlaque.Width, kPausePlaque.Height, 3, kGold);
-  PauseLabel =
-      &AddLabel(form_, "PauseLabel", 0, kPauseCaptionTop, 0, 0, "", kYellow, TimesFont(26.25, true, true), true);
-  PauseHintLabel =
-      &AddLabel(form_, "PauseHintLabel", 0, kPauseHintTop, 0, 0, "", kPaleGold, TimesFont(12, true, true), true);
+  PausePlaque = shade("PausePlaque", layout::PausePlaque, layout::PlaqueBlue, layout::PausePlaqueOpacity);
+  PauseFrame = &AddOutline(form_, "PauseFrame", Shape::Kind::Rectangle, layout::PausePlaque, layout::PauseFrameBorder,
+                           layout::PlaqueGold);
+  PauseLabel = &AddLabel(form_, "PauseLabel", {0, layout::PauseCaptionTop, 0, 0}, "", layout::PauseCaptionColour,
+                         layout::PauseCaptionFont, true);
+  PauseHintLabel = &AddLabel(form_, "PauseHintLabel", {0, layout::PauseHintTop, 0, 0}, "", layout::PauseHintColour,
+                             layout::PauseHintFont, true);
   // Their captions are measured at the first pause, not at start-up.
   for (platform::Widget* widget : PauseWidgets()) widget->Visible = false;
 
   // The note, laid out afresh for each one.
-  NotePlaque = shade("NotePlaque", {}, kPlaqueBlue, 200);
-  NoteFrame = &AddOutline(form_, "NoteFrame", Shape::Kind::Rectangle, 0, 0, 0, 0, 2, kGold);
+  NotePlaque = shade("NotePlaque", {}, layout::PlaqueBlue, layout::NotePlaqueOpacity);
+  NoteFrame = &AddOutline(form_, "NoteFrame", Shape::Kind::Rectangle, {}, layout::NoteFrameBorder, layout::PlaqueGold);
   NoteFrame->Visible = false;
   for (std::size_t i = 0; i < NoteLabels.size(); ++i) {
-    NoteLabels[i] = &AddLabel(form_, "NoteLabel(" + std::to_string(i) + ")", 0, 0, 0, 0, "", kWhite,
-                              TimesFont(12, true, true), true);
+    NoteLabels[i] = &AddLabel(form_, "NoteLabel(" + std::to_string(i) + ")", {}, "", layout::NoteColour,
+                              layout::MusicNoteFont, true);
     NoteLabels[i]->Visible = false;
   }
   form_.NoteTimer.OnTimer = [this] { HideNote(); };
@@ -257,8 +247,9 @@ void GameForm::Pause() {
   if (Paused() || game::InMatch == 0) return;
   form_.Timer1.Enabled = false;  // no tick runs, so a replay holds none
   if (PauseLabel->Caption().empty()) {
-    CentreCaption(*PauseLabel, Translated("ПАУЗА"), kPausePlaque.Left + kPausePlaque.Width / 2);
-    CentreCaption(*PauseHintLabel, Translated("P или щелчок — продолжить"), kPausePlaque.Left + kPausePlaque.Width / 2);
+    const int middle = layout::PausePlaque.Left + layout::PausePlaque.Width / 2;
+    CentreCaption(*PauseLabel, Translated("ПАУЗА"), middle);
+    CentreCaption(*PauseHintLabel, Translated("P или щелчок — продолжить"), middle);
   }
   for (platform::Widget* widget : PauseWidgets()) widget->Visible = true;
 }
@@ -295,26 +286,28 @@ void GameForm::ShowSettingsProblems(const std::vector<std::string>& problems) {
 
 void GameForm::ShowNote(const std::vector<std::string>& lines, NoteCorner corner, std::int32_t milliseconds) {
   // The plaque takes the size of its lines, within the window.
-  constexpr int kMostWidth = 640 - 2 * kNoteLeft - 2 * kNotePadX;
+  using namespace layout;
+  const bool music = corner == NoteCorner::TopRight;
+  const int mostWidth = form_.ClientWidth - 2 * ProblemsNoteLeft - 2 * NotePadX;
   int width = 0, height = 0;
   for (std::size_t i = 0; i < NoteLabels.size(); ++i) {
     Label& label = *NoteLabels[i];
     label.Visible = i < lines.size();
     label.AutoSize = true;
-    label.Font = TimesFont(12, true, corner == NoteCorner::TopRight);
+    label.Font = TimesFont(music ? MusicNoteFont : ProblemsNoteFont);
     label.SetCaption(label.Visible ? lines[i] : std::string());
     if (!label.Visible) continue;
-    if (label.Width > kMostWidth) {  // cut off at its box
+    if (label.Width > mostWidth) {  // cut off at its box
       label.AutoSize = false;
-      label.Width = kMostWidth;
+      label.Width = mostWidth;
     }
     width = std::max(width, label.Width);
     height += label.Height;
   }
-  const layout::Box box =
-      corner == NoteCorner::TopRight
-          ? layout::Box{kNoteRight - width - 2 * kNotePadX, kNoteTop, width + 2 * kNotePadX, height + 2 * kNotePadY}
-          : layout::Box{kNoteLeft, kNoteBottom - height - 2 * kNotePadY, width + 2 * kNotePadX, height + 2 * kNotePadY};
+  width += 2 * NotePadX;
+  height += 2 * NotePadY;
+  const Box box = music ? Box{MusicNoteRight - width, MusicNoteTop, width, height}
+                        : Box{ProblemsNoteLeft, ProblemsNoteBottom - height, width, height};
   for (platform::Widget* widget : std::initializer_list<platform::Widget*>{NotePlaque, NoteFrame}) {
     widget->Left = box.Left;
     widget->Top = box.Top;
@@ -322,10 +315,10 @@ void GameForm::ShowNote(const std::vector<std::string>& lines, NoteCorner corner
     widget->Height = box.Height;
     widget->Visible = true;
   }
-  int top = box.Top + kNotePadY;
+  int top = box.Top + NotePadY;
   for (std::size_t i = 0; i < lines.size() && i < NoteLabels.size(); ++i) {
     Label& label = *NoteLabels[i];
-    label.Left = corner == NoteCorner::TopRight ? box.Left + box.Width - kNotePadX - label.Width : box.Left + kNotePadX;
+    label.Left = music ? box.Left + box.Width - NotePadX - label.Width : box.Left + NotePadX;
     label.Top = top;
     top += label.Height;
   }

@@ -92,4 +92,27 @@ inline constexpr Box ReplayCaption{34, 58, 0, 0};
 inline constexpr Rgb ReplayCaptionColour{24, 40, 96};
 inline constexpr Font ReplayCaptionFont{15.75, true, true};
 
+// The pause and the notes, in the colours of the game's plaques: dark blue (over what lies under
+// it, at an opacity of 0 to 255) in a gold frame.
+inline constexpr Rgb PlaqueBlue{16, 18, 52};
+inline constexpr Rgb PlaqueGold{232, 182, 70};
+// The pause: the match dimmed under a black veil, and a plaque in the middle with the caption and,
+// under it, how to go on, each centred on it.
+inline constexpr std::uint8_t PauseVeilOpacity = 120, PausePlaqueOpacity = 215;
+inline constexpr Box PausePlaque{180, 176, 280, 108};
+inline constexpr int PauseFrameBorder = 3;
+inline constexpr int PauseCaptionTop = 190, PauseHintTop = 248;
+inline constexpr Rgb PauseCaptionColour{255, 255, 0}, PauseHintColour{255, 230, 150};
+inline constexpr Font PauseCaptionFont{26.25, true, true}, PauseHintFont{12, true, true};
+// A note: white lines on a plaque sized to them, this far in from its frame. M's note hangs under
+// the right player's lives, its top-right corner here; the settings file's problems stand in the
+// menu's bottom left-hand corner, the plaque's bottom-left corner here, lines cut at the window's
+// edges.
+inline constexpr std::uint8_t NotePlaqueOpacity = 200;
+inline constexpr int NoteFrameBorder = 2, NotePadX = 10, NotePadY = 5;
+inline constexpr Rgb NoteColour{255, 255, 255};
+inline constexpr Font MusicNoteFont{12, true, true}, ProblemsNoteFont{12, true, false};
+inline constexpr int MusicNoteRight = 612, MusicNoteTop = 58;
+inline constexpr int ProblemsNoteLeft = 8, ProblemsNoteBottom = 472;
+
 }  // namespace ui::layout
