@@ -215,7 +215,7 @@ std::vector<Line> LinesOf(const Settings& s) {
 std::string NameOf(const std::string& path) { return path.substr(path.rfind('/') + 1); }
 
 // Waited for at most this long; another game holds it for a few milliseconds only.
-constexpr int kLockMilliseconds = 2000;
+constexpr int kLockMilliseconds = 500;
 
 }  // namespace
 
