@@ -514,7 +514,9 @@ void Session::Poll(std::int64_t nowMicros) {
   }
   if (now >= nextSend_) {
     SendInput(now);
-    nextSend_ = std::max(nextSend_ + options_.TickMicros, now + options_.TickMicros / 2);
+    // A little slower than the ticks: never more than 100 packets a second, with ticks shrunk too.
+    const std::int64_t sendEvery = options_.TickMicros + options_.TickMicros / 50;
+    nextSend_ = std::max(nextSend_ + sendEvery, now + options_.TickMicros / 2);
     if (matchTicks_ != 0 && final_ >= matchTicks_) {
       phase_ = Phase::Ending;
       SendDone();

@@ -4,7 +4,10 @@
 // session touches them.
 #pragma once
 
+#include <time.h>
+
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <random>
@@ -42,6 +45,7 @@ class Wire {
       queue_.emplace(now + std::max<std::int64_t>(delay, 0), std::vector<std::uint8_t>(data, data + size));
     }
   }
+  bool HasDue(std::int64_t now) const { return !queue_.empty() && queue_.begin()->first <= now; }
   // The packets due by `now`, in the order they arrive.
   template <class Deliver>
   void Due(std::int64_t now, Deliver deliver) {
@@ -150,11 +154,18 @@ inline std::vector<ScriptKey> RandomKeys(std::uint64_t seed, std::uint32_t ticks
   return keys;
 }
 
+inline std::int64_t ThreadCpuNanos() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return std::int64_t{t.tv_sec} * 1'000'000'000 + t.tv_nsec;
+}
+
 struct Match {
   std::int64_t now = 0;
   Wire toGuest, toHost;
   Side host, guest;
-  std::int64_t maxApart = 0;  // the most ticks the two sides were apart
+  std::int64_t maxApart = 0;      // the most ticks the two sides were apart
+  std::int64_t hostCpuNanos = 0;  // the processor time of the host's side, its runner's ticks included
 
   Match(WireShape shape, std::uint64_t seed)
       : toGuest(shape, seed * 2 + 1), toHost(shape, seed * 2 + 2), host(toGuest, now), guest(toHost, now) {}
@@ -172,11 +183,23 @@ struct Match {
   // Runs both sides until both are over or `limitMicros` of the test's clock pass.
   void Play(std::int64_t limitMicros, const std::function<void()>& each = {}) {
     for (; now < limitMicros; now += 500) {
-      toGuest.Due(now, [&](const std::vector<std::uint8_t>& b) { guest.session->Receive(b.data(), b.size(), now); });
-      toHost.Due(now, [&](const std::vector<std::uint8_t>& b) { host.session->Receive(b.data(), b.size(), now); });
-      for (Side* side : {&host, &guest}) {
-        side->FeedKeys();
-        side->session->Poll(now);
+      // A side is polled when a packet came or its session has something due, as a program that
+      // sleeps until then would.
+      bool guestHeard = false;
+      toGuest.Due(now, [&](const std::vector<std::uint8_t>& b) {
+        guest.session->Receive(b.data(), b.size(), now);
+        guestHeard = true;
+      });
+      if (toHost.HasDue(now) || now >= host.session->NextWake()) {
+        const std::int64_t hostFrom = ThreadCpuNanos();
+        toHost.Due(now, [&](const std::vector<std::uint8_t>& b) { host.session->Receive(b.data(), b.size(), now); });
+        host.FeedKeys();
+        host.session->Poll(now);
+        hostCpuNanos += ThreadCpuNanos() - hostFrom;
+      }
+      if (guestHeard || now >= guest.session->NextWake()) {
+        guest.FeedKeys();
+        guest.session->Poll(now);
       }
       if (host.session->CurrentPhase() == net::Phase::Playing && guest.session->CurrentPhase() == net::Phase::Playing) {
         const std::int64_t apart = std::abs(static_cast<std::int64_t>(host.session->Ticks()) - guest.session->Ticks());
