@@ -212,6 +212,7 @@ void ReplayPlayer::ShowCaption() {
     caption = ui::Translated("ПОВТОР") + "  \u00d7" + std::string(speed, end);
     if (paused_) caption += "  " + ui::Translated("пауза");
   }
+  label.AutoSize = true;
   label.SetCaption(caption);
   label.Visible = true;
 }

@@ -82,8 +82,9 @@ GameForm::GameForm(platform::Services& services) : services_(services), form_("G
   GetSizeImage->AutoSize = true;
   GetSizeImage->Visible = false;
 
+  // Sized to its caption when a replay gives it one: nothing is measured at start-up.
   ReplayLabel = &AddLabel(form_, "ReplayLabel", layout::ReplayCaption, "", layout::ReplayCaptionColour,
-                          layout::ReplayCaptionFont, true);
+                          layout::ReplayCaptionFont, false);
   ReplayLabel->Visible = false;
 
   // The pause over the whole window: the match dimmed, and its caption on a plaque in the middle.
