@@ -185,6 +185,7 @@ void ReplayPlayer::ViewerKey(std::int16_t code) {
       if (fromFile_) return inner_.EndProgram();
       return Stop("");
     case vk::Space:
+    case vk::Pause:
       if (Done()) return;
       paused_ = !paused_;
       owed_ = 0;

@@ -566,7 +566,7 @@ TEST(ReplayPlayer, TheViewersKeysPauseStepAndChangeTheSpeed) {
   EXPECT_NE(stepped, paused);
   s.Ticks(3);
   EXPECT_EQ(Snapshot(), stepped);
-  s.Down(32);
+  s.Down(19);  // the Pause key as Space
   EXPECT_FALSE(s.Player().Paused());
   for (int i = 0; i < 6; ++i) s.Down(187);  // +
   EXPECT_EQ(s.Player().Speed(), 16.0);
