@@ -37,6 +37,7 @@ if [[ "${1:-}" == "--test" ]]; then
     git clang-format desktop-file-utils appstream lintian libgtest-dev libbenchmark-dev
     xvfb xauth xfonts-base xdotool x11-utils imagemagick python3 clang libclang-rt-14-dev valgrind
     slimevolley libxdamage1  # bench/measure.sh: the peer game measured beside this one, and its frame counter
+    iproute2 nftables vde2   # tests/online/netns_test.py: two namespaces, a lossy input rule, a delaying link
   )
 fi
 
