@@ -2,6 +2,7 @@
 # Builds the game for 64-bit Windows on this Debian machine, with Debian's mingw-w64 compilers:
 #   scripts/build-windows.sh             build-windows/tamblix.exe and build-windows/tamblix-trace.exe
 #   scripts/build-windows.sh --package   also the zip and the installer (the target `package`)
+#   scripts/build-windows.sh --check     all that, then proven under Wine (tests/windows/check.py)
 #   scripts/build-windows.sh --deps      only the libraries, into the cache
 #
 # The libraries the game links (zlib, libpng, libjpeg-turbo, FreeType, SDL2) are built from Debian's
@@ -27,9 +28,10 @@ mode=game
 case ${1:-} in
   "") ;;
   --package) mode=package ;;
+  --check) mode=check ;;
   --deps) mode=deps ;;
   *)
-    echo "usage: scripts/build-windows.sh [--package | --deps]" >&2
+    echo "usage: scripts/build-windows.sh [--package | --check | --deps]" >&2
     exit 2
     ;;
 esac
@@ -171,6 +173,9 @@ cmake -S "$project" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$project/cmake/mingw-w64
   -DTAMBLIX_WINDOWS_PREFIX="$prefix" -DCMAKE_BUILD_TYPE=Release \
   -DTAMBLIX_TESTS=OFF -DTAMBLIX_BENCH=OFF -DTAMBLIX_DATAGEN=OFF >/dev/null
 cmake --build "$build" -j"$jobs"
-if [[ $mode == package ]]; then
+if [[ $mode == package || $mode == check ]]; then
   cmake --build "$build" --target package
+fi
+if [[ $mode == check ]]; then
+  python3 "$project/tests/windows/check.py" "$build"
 fi

@@ -30,12 +30,12 @@ Lookup Resolve(const std::string& path) {
   }
   std::string result;
   std::size_t pos = 0;
-  if (path[0] == '/') {
-    result = "/";
-    pos = 1;
+  if (const std::size_t root = RootLength(path); root != 0) {  // "/", or "C:/" on Windows
+    result = path.substr(0, root - 1) + "/";
+    pos = root;
   }
   while (pos <= path.size()) {
-    std::size_t slash = path.find('/', pos);
+    std::size_t slash = path.find_first_of(kPathSeparators, pos);
     if (slash == std::string::npos) slash = path.size();
     const std::string component = path.substr(pos, slash - pos);
     const bool last = slash == path.size();
@@ -119,9 +119,13 @@ class Descriptor {
 // A name as messages give it: whole, so that it says which folder was read whatever the current
 // folder is ("/usr/share/tamblix/Data/Net.bmp", not "Data/Net.bmp").
 std::string Whole(const std::string& name) {
-  if (name.empty() || name[0] == '/') return name;
+  if (name.empty() || IsAbsolutePath(name)) return name;
   char here[4096];
   if (::getcwd(here, sizeof here) == nullptr) return name;  // a folder since removed: as asked
+#ifdef _WIN32
+  for (char* c = here; *c != '\0'; ++c)
+    if (*c == '\\') *c = '/';
+#endif
   std::string_view rest = name;
   while (rest.size() >= 2 && rest.substr(0, 2) == "./") rest.remove_prefix(2);
   const std::string folder = here;

@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <string_view>
 #include <utility>
 
 #ifdef _WIN32
@@ -246,6 +247,25 @@ inline bool FileIdentity(const char* path, std::pair<std::uint64_t, std::uint64_
   return true;
 #endif
 }
+
+// What parts a path: '/' everywhere, and '\' too on Windows.
+#ifdef _WIN32
+constexpr const char* kPathSeparators = "/\\";
+#else
+constexpr const char* kPathSeparators = "/";
+#endif
+
+// How much of a path is its root: 1 for "/usr/..." (and on Windows "\..."), 3 for Windows'
+// "C:\..." or "C:/..."; 0 for a path from the current folder.
+inline std::size_t RootLength(std::string_view path) {
+#ifdef _WIN32
+  if (path.size() >= 3 && path[1] == ':' && (path[2] == '\\' || path[2] == '/')) return 3;
+  return !path.empty() && (path[0] == '\\' || path[0] == '/') ? 1 : 0;
+#else
+  return !path.empty() && path[0] == '/' ? 1 : 0;
+#endif
+}
+inline bool IsAbsolutePath(std::string_view path) { return RootLength(path) != 0; }
 
 // rename() that replaces an existing file on every system (Windows' own refuses to).
 inline int RenameReplacing(const char* from, const char* to) {

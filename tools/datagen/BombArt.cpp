@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <stdexcept>
 
@@ -354,6 +355,80 @@ std::vector<std::uint32_t> IconPixels() {
   return out;
 }
 
+namespace {
+
+void PutLittle(std::string& out, std::uint32_t value, int bytes) {
+  for (int i = 0; i < bytes; ++i) out.push_back(static_cast<char>(value >> (8 * i) & 0xFF));
+}
+
+// One image of an .ico: a PNG file for 256 pixels, else a bitmap of straight (not premultiplied)
+// BGRA rows from the bottom, twice the height for the AND mask that follows (all clear: the alpha
+// says what shows).
+std::string IconImage(int size) {
+  Drawing d(size, size);
+  DrawIcon(d.Cr(), size);
+  cairo_surface_flush(d.Surface());
+  std::string out;
+  if (size >= 256) {
+    cairo_surface_write_to_png_stream(
+        d.Surface(),
+        [](void* closure, const unsigned char* data, unsigned int length) {
+          static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
+          return CAIRO_STATUS_SUCCESS;
+        },
+        &out);
+    return out;
+  }
+  PutLittle(out, 40, 4);  // BITMAPINFOHEADER
+  PutLittle(out, static_cast<std::uint32_t>(size), 4);
+  PutLittle(out, static_cast<std::uint32_t>(2 * size), 4);
+  PutLittle(out, 1, 2);
+  PutLittle(out, 32, 2);
+  for (int i = 0; i < 6; ++i) PutLittle(out, 0, 4);
+  const unsigned char* pixels = cairo_image_surface_get_data(d.Surface());
+  const int stride = cairo_image_surface_get_stride(d.Surface());
+  for (int y = size - 1; y >= 0; --y) {
+    for (int x = 0; x < size; ++x) {
+      std::uint32_t p = 0;
+      std::memcpy(&p, pixels + static_cast<std::size_t>(y) * stride + 4 * x, 4);
+      const std::uint32_t a = p >> 24;
+      auto straight = [a](std::uint32_t c) { return a == 0 ? 0u : std::min(255u, (c * 255 + a / 2) / a); };
+      PutLittle(out, a << 24 | straight(p >> 16 & 0xFF) << 16 | straight(p >> 8 & 0xFF) << 8 | straight(p & 0xFF), 4);
+    }
+  }
+  const int maskRow = (size + 31) / 32 * 4;
+  out.append(static_cast<std::size_t>(maskRow) * size, '\0');
+  return out;
+}
+
+void WriteWindowsIcon(const std::string& path) {
+  std::vector<std::string> images;
+  for (int size : kWindowsIconSizes) images.push_back(IconImage(size));
+  std::string file;
+  PutLittle(file, 0, 2);  // ICONDIR
+  PutLittle(file, 1, 2);
+  PutLittle(file, static_cast<std::uint32_t>(images.size()), 2);
+  std::uint32_t offset = static_cast<std::uint32_t>(6 + 16 * images.size());
+  for (std::size_t i = 0; i < images.size(); ++i) {
+    const int size = kWindowsIconSizes[i];
+    PutLittle(file, size >= 256 ? 0 : static_cast<std::uint32_t>(size), 1);  // 0 is 256
+    PutLittle(file, size >= 256 ? 0 : static_cast<std::uint32_t>(size), 1);
+    PutLittle(file, 0, 2);  // no palette, reserved
+    PutLittle(file, 1, 2);  // planes
+    PutLittle(file, 32, 2);
+    PutLittle(file, static_cast<std::uint32_t>(images[i].size()), 4);
+    PutLittle(file, offset, 4);
+    offset += static_cast<std::uint32_t>(images[i].size());
+  }
+  for (const std::string& image : images) file += image;
+  std::FILE* out = std::fopen(path.c_str(), "wb");
+  if (out == nullptr) throw std::runtime_error(path + ": cannot be created");
+  const bool written = std::fwrite(file.data(), 1, file.size(), out) == file.size();
+  if (std::fclose(out) != 0 || !written) throw std::runtime_error(path + ": cannot be written");
+}
+
+}  // namespace
+
 void WriteDesktopIcons(const std::string& folder, std::ostream& log) {
   std::filesystem::create_directories(folder);
   for (int size : kDesktopIconSizes) {
@@ -365,6 +440,8 @@ void WriteDesktopIcons(const std::string& folder, std::ostream& log) {
     }
     log << path << "\n";
   }
+  WriteWindowsIcon(folder + "/tamblix.ico");
+  log << folder + "/tamblix.ico\n";
 }
 
 std::string IconSource() {

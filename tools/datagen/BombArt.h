@@ -32,8 +32,10 @@ SpriteFrame ExplosionFrame(int frame);
 void DrawIcon(cairo_t* cr, int size);
 
 // The desktop's icons (the hicolor theme's sizes), drawn with their soft edges and written as
-// FOLDER/tamblix-SIZE.png.
+// FOLDER/tamblix-SIZE.png; and the Windows program's icon, FOLDER/tamblix.ico, at the sizes
+// Windows shows (16 to 48 as bitmaps with their alpha, 256 as PNG).
 constexpr int kDesktopIconSizes[] = {16, 32, 48, 64, 128, 256};
+constexpr int kWindowsIconSizes[] = {16, 24, 32, 48, 64, 256};
 void WriteDesktopIcons(const std::string& folder, std::ostream& log);
 
 // The 32 x 32 window icon: 0xFFRRGGBB where the bomb covers a pixel, 0 where it is transparent.
