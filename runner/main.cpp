@@ -138,7 +138,8 @@ int main(int argc, char** argv) {
     const std::filesystem::path startedIn = EnterDataFolder();
     if (isOnline) {
       // The replay's name is taken from where the runner was started.
-      if (!online.RecordFile.empty() && !startedIn.empty()) online.RecordFile = startedIn / online.RecordFile;
+      if (!online.RecordFile.empty() && !startedIn.empty())
+        online.RecordFile = (startedIn / online.RecordFile).string();
       return runner::PlayOnline(online, script, trace);
     }
     runner::Runner runner(trace);

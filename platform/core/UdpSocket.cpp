@@ -1,14 +1,5 @@
-// UDP by POSIX sockets. The host's socket is dual-stack (IPv6 with IPv4-mapped addresses) where
-// the system has IPv6, IPv4 alone where it has not.
-#include <arpa/inet.h>
-#include <fcntl.h>
-#include <netdb.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/random.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
+// UDP by POSIX sockets (Winsock on Windows: platform/core/SocketCalls.h). The host's socket is dual-stack (IPv6 with
+// IPv4-mapped addresses) where the system has IPv6, IPv4 alone where it has not.
 #include <cerrno>
 #include <charconv>
 #include <cstring>
@@ -16,6 +7,7 @@
 
 #include "platform/Failure.h"
 #include "platform/Udp.h"
+#include "platform/core/SocketCalls.h"
 
 namespace platform {
 
@@ -56,7 +48,7 @@ bool SameAddress(const sockaddr_storage& a, socklen_t aSize, const sockaddr_stor
 class PosixUdpSocket : public UdpSocket {
  public:
   PosixUdpSocket(int fd, bool connected) : fd_(fd), kept_(connected) {}
-  ~PosixUdpSocket() override { ::close(fd_); }
+  ~PosixUdpSocket() override { sockets::Close(fd_); }
 
   void SetPeer(const sockaddr* address, socklen_t size) {
     std::memcpy(&peer_, address, size);
@@ -80,8 +72,9 @@ class PosixUdpSocket : public UdpSocket {
 
   bool Send(const std::uint8_t* data, std::size_t size) override {
     if (peerSize_ == 0) return false;
-    const ssize_t sent = kept_ ? ::send(fd_, data, size, 0)
-                               : ::sendto(fd_, data, size, 0, reinterpret_cast<const sockaddr*>(&peer_), peerSize_);
+    const ssize_t sent = kept_ ? ::send(fd_, reinterpret_cast<const char*>(data), size, 0)
+                               : ::sendto(fd_, reinterpret_cast<const char*>(data), size, 0,
+                                          reinterpret_cast<const sockaddr*>(&peer_), peerSize_);
     return sent == static_cast<ssize_t>(size);
   }
 
@@ -89,10 +82,12 @@ class PosixUdpSocket : public UdpSocket {
     for (;;) {
       sockaddr_storage from{};
       socklen_t fromSize = sizeof from;
-      const ssize_t n = ::recvfrom(fd_, buffer, capacity, MSG_DONTWAIT, reinterpret_cast<sockaddr*>(&from), &fromSize);
+      const ssize_t n = ::recvfrom(fd_, reinterpret_cast<char*>(buffer), capacity, MSG_DONTWAIT,
+                                   reinterpret_cast<sockaddr*>(&from), &fromSize);
       if (n < 0) {
         // A peer's port that was closed answers with an error on the next read; nothing waits.
-        if (errno == EINTR || errno == ECONNREFUSED) continue;
+        const int error = sockets::Error();
+        if (error == EINTR || error == ECONNREFUSED) continue;
         return std::nullopt;
       }
       if (kept_ && !SameAddress(from, fromSize, peer_, peerSize_)) {
@@ -106,8 +101,7 @@ class PosixUdpSocket : public UdpSocket {
 
   void Wait(std::int64_t micros) override {
     if (micros <= 0) return;
-    pollfd p{fd_, POLLIN, 0};
-    ::poll(&p, 1, static_cast<int>(std::min<std::int64_t>((micros + 999) / 1000, 1000)));
+    sockets::WaitReadable(fd_, static_cast<int>(std::min<std::int64_t>((micros + 999) / 1000, 1000)));
   }
 
   std::uint64_t Dropped() const override { return dropped_; }
@@ -124,10 +118,10 @@ class PosixUdpSocket : public UdpSocket {
 
 std::unique_ptr<UdpSocket> ListenUdp(std::uint16_t port) {
   const std::string subject = "UDP port " + std::to_string(port);
-  int fd = ::socket(AF_INET6, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+  int fd = sockets::Open(AF_INET6, SOCK_DGRAM | SOCK_CLOEXEC, 0);
   if (fd >= 0) {
     const int off = 0;
-    ::setsockopt(fd, IPPROTO_IPV6, IPV6_V6ONLY, &off, sizeof off);
+    ::setsockopt(fd, IPPROTO_IPV6, IPV6_V6ONLY, reinterpret_cast<const char*>(&off), sizeof off);
     sockaddr_in6 any{};
     any.sin6_family = AF_INET6;
     any.sin6_addr = in6addr_any;
@@ -135,19 +129,19 @@ std::unique_ptr<UdpSocket> ListenUdp(std::uint16_t port) {
     if (::bind(fd, reinterpret_cast<const sockaddr*>(&any), sizeof any) == 0) {
       return std::make_unique<PosixUdpSocket>(fd, false);
     }
-    const int error = errno;
-    ::close(fd);
+    const int error = sockets::Error();
+    sockets::Close(fd);
     if (error != EAFNOSUPPORT && error != EADDRNOTAVAIL) Fail(FailureKind::Network, subject, std::strerror(error));
   }
-  fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+  fd = sockets::Open(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
   if (fd < 0) Fail(FailureKind::Network, subject, std::strerror(errno));
   sockaddr_in any{};
   any.sin_family = AF_INET;
   any.sin_addr.s_addr = htonl(INADDR_ANY);
   any.sin_port = htons(port);
   if (::bind(fd, reinterpret_cast<const sockaddr*>(&any), sizeof any) != 0) {
-    const int error = errno;
-    ::close(fd);
+    const int error = sockets::Error();
+    sockets::Close(fd);
     Fail(FailureKind::Network, subject, std::strerror(error));
   }
   return std::make_unique<PosixUdpSocket>(fd, false);
@@ -163,14 +157,14 @@ std::unique_ptr<UdpSocket> ConnectUdp(const std::string& host, std::uint16_t por
   if (status != 0) Fail(FailureKind::Network, subject, std::string("cannot be found: ") + gai_strerror(status));
   std::string reason = "no address to reach";
   for (const addrinfo* a = found; a != nullptr; a = a->ai_next) {
-    const int fd = ::socket(a->ai_family, a->ai_socktype | SOCK_CLOEXEC, a->ai_protocol);
+    const int fd = sockets::Open(a->ai_family, a->ai_socktype | SOCK_CLOEXEC, a->ai_protocol);
     if (fd < 0) {
       reason = std::strerror(errno);
       continue;
     }
     if (::connect(fd, a->ai_addr, a->ai_addrlen) != 0) {
-      reason = std::strerror(errno);
-      ::close(fd);
+      reason = std::strerror(sockets::Error());
+      sockets::Close(fd);
       continue;
     }
     auto socket = std::make_unique<PosixUdpSocket>(fd, true);
@@ -226,7 +220,7 @@ std::optional<UdpAddress> ParseUdpAddress(const std::string& text, std::optional
 std::uint64_t SystemRandom64() {
   std::uint64_t v = 0;
   while (v == 0) {
-    if (::getrandom(&v, sizeof v, 0) != static_cast<ssize_t>(sizeof v)) {
+    if (!sockets::SystemRandom(v)) {
       std::random_device device;
       v = (std::uint64_t{device()} << 32) ^ device();
     }

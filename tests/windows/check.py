@@ -166,7 +166,7 @@ def zip_game_without_net_bmp():
         return windows(other_than=(640, 480))
 
     window, box = X.wait_until('the error window named "Tamblix"', report, 60, interval=0.2)[0]
-    X.check(Check.session.x.grab(box).rgb.strip(b"\0"), "the error window shows nothing")
+    X.wait_until("the error window to show its message", lambda: Check.session.x.grab(box).rgb.strip(b"\0"), 10)
     X.check(game.poll() is None, "the game ended before its error window was dismissed")
     # No window manager runs: the report is given the focus, as a desktop gives a new window.
     Check.session.xdotool("windowfocus", "--sync", str(window))
