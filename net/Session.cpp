@@ -11,6 +11,7 @@ constexpr std::uint32_t CheckEvery = 50;
 constexpr std::int64_t ResendMicros = 50'000;
 constexpr std::int64_t LingerMicros = 300'000;
 constexpr int HashSends = 12;
+constexpr int MaxPiecesARound = 8;
 // Input further ahead of this side than this is refused, and so is a tick count further off.
 constexpr std::uint32_t FarAhead = 64;
 constexpr std::uint32_t FarOff = 100'000;
@@ -238,8 +239,11 @@ void Session::StartPlaying(std::int64_t now) {
 
 void Session::SendPieces(std::int64_t now) {
   lastResent_ = now;
-  for (std::uint16_t i = 0; i < pieceCount_; ++i) {
+  // A few pieces a round: a greeting, which anyone can send, is never answered by a flood.
+  int sent = 0;
+  for (std::uint16_t i = 0; i < pieceCount_ && sent < MaxPiecesARound; ++i) {
     if ((piecesHad_ >> i) & 1) continue;
+    ++sent;
     Packet piece;
     piece.Kind = PacketKind::StartPiece;
     StartPiecePacket& s = piece.StartPiece;
@@ -518,6 +522,7 @@ void Session::Poll(std::int64_t nowMicros) {
     const std::int64_t sendEvery = options_.TickMicros + options_.TickMicros / 50;
     nextSend_ = std::max(nextSend_ + sendEvery, now + options_.TickMicros / 2);
     if (matchTicks_ != 0 && final_ >= matchTicks_) {
+      if (phase_ != Phase::Ending) endingAt_ = now;
       phase_ = Phase::Ending;
       SendDone();
     }
@@ -526,7 +531,8 @@ void Session::Poll(std::int64_t nowMicros) {
     if (theirFinalHash_ != finalHash_) {
       End(Outcome::Desync,
           "the two sides' matches differ at their end, after " + std::to_string(matchTicks_) + " ticks");
-    } else if (theyHaveMine_ || now - theirDoneAt_ > LingerMicros) {
+    } else if (theyHaveMine_ || now - std::max(theirDoneAt_, endingAt_) > LingerMicros) {
+      // Ours may have been lost: it went out with every send of the linger, and it goes once more.
       SendDone();
       End(Outcome::Finished, "the match was played to its end");
     }

@@ -184,7 +184,7 @@ class Session {
   std::uint64_t finalHash_ = 0;
   bool theirDone_ = false, theyHaveMine_ = false;
   std::uint64_t theirFinalHash_ = 0;
-  std::int64_t theirDoneAt_ = 0;
+  std::int64_t theirDoneAt_ = 0, endingAt_ = 0;
 
   NetStats stats_;
 };

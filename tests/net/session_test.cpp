@@ -117,6 +117,19 @@ TEST(Session, AClockHalfAPercentFastStaysWithinTwoTicks) {
   EXPECT_EQ(m.guest.session->InputDelay(), 2);
 }
 
+TEST(Session, TheLargestStartArrivesWholeOverALossyLink) {
+  for (std::uint64_t seed = 20; seed < 26; ++seed) {
+    Match m({.DelayMs = 30, .JitterMs = 10, .Loss = 0.3, .Twice = 0.05, .Late = 0.1}, seed);
+    std::vector<float> randoms = Randoms(net::MaxRandoms);
+    m.Start({}, randoms, 200);
+    m.Play(100'000'000);
+    for (Side* side : {&m.host, &m.guest}) {
+      ASSERT_EQ(side->session->Result(), net::Outcome::Finished) << seed << ": " << side->session->Message();
+    }
+    EXPECT_EQ(m.host.online.Replay(""), m.guest.online.Replay("")) << seed;
+  }
+}
+
 TEST(Session, ADriftingStateEndsTheMatchOnBothSides) {
   Match m({.DelayMs = 10, .JitterMs = 2, .Loss = 0.05}, 8);
   m.guest.own.Spoil = 120;
