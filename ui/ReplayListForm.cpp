@@ -56,6 +56,7 @@ ReplayListForm::ReplayListForm(std::vector<ReplayListEntry> entries, std::size_t
     HeadingLabel[column] = &AddLabel(form_, "HeadingLabel(" + std::to_string(column) + ")", kColumns[column], 60, 0, 0,
                                      Translated(headings[column]), kGold, TimesFont(11.25, true, true), true);
   }
+  CountLabel = &AddLabel(form_, "CountLabel", 0, 26, 0, 0, "", kGold, TimesFont(11.25, true, true), true);
   EmptyLabel =
       &AddLabel(form_, "EmptyLabel", 0, kListTop + 4 * kRowHeight, 0, 0, Translated("Повторов пока нет: сыграйте матч"),
                 kLightYellow, TimesFont(15.75, true, true), true);
@@ -116,6 +117,10 @@ void ReplayListForm::Refresh() {
     for (platform::Label* label : RowLabel[row]) label->ForeColour = index == selected_ ? kRing : kLightYellow;
   }
   SelectedShape->Top = kListTop + static_cast<int>(selected_ - first_) * kRowHeight;
+  // Which of how many, when the list is longer than its rows.
+  CountLabel->Visible = entries_.size() > kRows;
+  CountLabel->SetCaption(std::to_string(selected_ + 1) + " / " + std::to_string(entries_.size()));
+  CountLabel->Left = kWidth - 26 - CountLabel->Width;
 }
 
 void ReplayListForm::Say(const std::string& text, platform::Colour colour) {
@@ -227,7 +232,12 @@ void ReplayListForm::RowClick(int row) {
 }
 
 void ReplayListForm::RowMouseMove(int row) {
-  if (first_ + static_cast<std::size_t>(row) != selected_) Select(first_ + static_cast<std::size_t>(row));
+  // The pointer chooses as it comes onto another row. Where it rests when the dialog opens (the
+  // window system tells its place then) the newest stays chosen, and the keys choose as they go.
+  const bool seen = pointerRow_ != kNoRow;
+  if (row == pointerRow_) return;
+  pointerRow_ = row;
+  if (seen) Select(first_ + static_cast<std::size_t>(row));
 }
 
 }  // namespace ui

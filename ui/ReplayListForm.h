@@ -53,6 +53,7 @@ class ReplayListForm {
   platform::Label* TitleLabel = nullptr;
   platform::Line* Line1 = nullptr;
   std::array<platform::Label*, 4> HeadingLabel{};
+  platform::Label* CountLabel = nullptr;  // "3 / 15"
   platform::Label* EmptyLabel = nullptr;
   platform::Shape* SelectedShape = nullptr;
   std::array<platform::ImageWidget*, kRows> RowImage{};
@@ -70,6 +71,8 @@ class ReplayListForm {
   std::vector<ReplayListEntry> entries_;
   std::size_t selected_ = 0;
   std::size_t first_ = 0;  // the entry in the top row
+  static constexpr int kNoRow = -1;
+  int pointerRow_ = kNoRow;  // the row the pointer was last seen on
   bool confirming_ = false;
   std::optional<std::size_t> chosen_;
 };

@@ -37,6 +37,7 @@ TEST(ReplayListForm, KeysMoveScrollRemoveAndPlay) {
   EXPECT_EQ(list.Selected(), 11u);
   EXPECT_EQ(RowDate(list, ui::ReplayListForm::kRows - 1), "2027-01-21 08:15");
   EXPECT_EQ(list.SelectedShape->Top, list.RowImage[ui::ReplayListForm::kRows - 1]->Top);
+  EXPECT_EQ(list.CountLabel->Caption(), "12 / 12");
 
   // Delete asks first; Escape takes the question back and leaves the dialog open.
   list.ListKeyDown(vk::Delete);
@@ -75,8 +76,13 @@ TEST(ReplayListForm, ThePointerAndAPadChoose) {
   platform::HeadlessServices services;
   {
     ui::ReplayListForm list(Entries(3), 0);
+    list.RowImage[1]->OnMouseMove(1);  // where the pointer rests as the dialog opens
+    EXPECT_EQ(list.Selected(), 0u);
     list.RowImage[2]->OnMouseMove(2);
     EXPECT_EQ(list.Selected(), 2u);
+    list.ListKeyDown(vk::Down);  // resting on its row, the pointer leaves the keys to choose
+    list.RowImage[2]->OnMouseMove(2);
+    EXPECT_EQ(list.Selected(), 0u);
     list.RowImage[1]->OnClick(1);
     EXPECT_TRUE(list.Window().Closed());
     EXPECT_EQ(list.Chosen(), 1u);
