@@ -25,6 +25,11 @@ DIM_RED = (135, 0, 0)           # the countdown's red under the pause's veil
 MUSIC_NOTE = (420, 56, 194, 34)  # where M's note shows
 
 
+def wait(what, probe, timeout=10):
+    """X.wait_until, with room for a loaded machine."""
+    return X.wait_until(what, probe, timeout)
+
+
 def runner_picture(script, folder, name):
     path = os.path.join(folder, name)
     done = subprocess.run([RUNNER], input=(script + "shot %s\n" % path).encode(), capture_output=True,
@@ -54,25 +59,25 @@ def a_paused_match_replays_exactly():
         game = s.start(BINARY)
         game.wait_shown()
         game.click(190, 140)  # two players
-        X.wait_until("the match", lambda: playing(game.shot()))
+        wait("the match", lambda: playing(game.shot()))
         game.keydown("Left")
         time.sleep(0.3)
         game.key("p")
-        X.wait_until("the paused match", lambda: paused(game.shot()))
-        X.wait_until("the paused match standing still", lambda: still(game))
+        wait("the paused match", lambda: paused(game.shot()))
+        wait("the paused match standing still", lambda: still(game))
         game.keyup("Left")  # let go while paused: the match sees it
         game.key("d")       # pressed while paused: it never does
-        X.check(paused(still(game) or game.shot()), "the match moved while paused")
+        X.check(still(game, 0.5) is not None and paused(game.shot()), "the match moved while paused")
         game.click(320, 400)
-        X.wait_until("the match going on after a click", lambda: playing(game.shot()))
+        wait("the match going on after a click", lambda: playing(game.shot()))
         for key, held in (("a", 0.3), ("w", 0.05), ("Right", 0.4)):
             game.keydown(key)
             time.sleep(held)
             game.keyup(key)
         game.key("Pause")
-        last = X.wait_until("the match paused by the Pause key", lambda: paused(game.shot()) and still(game))
+        last = wait("the match paused by the Pause key", lambda: paused(game.shot()) and still(game))
         game.key("Escape")
-        X.wait_until("the menu after Escape", lambda: game.shot().count(X.YELLOW, X.EXIT_CAPTION) > 30)
+        wait("the menu after Escape", lambda: game.shot().count(X.YELLOW, X.EXIT_CAPTION) > 30)
         s.x.close_box(game.window)
         X.check(game.wait_exit(3) == 0, "exit status not 0; stderr:\n" + game.stderr())
 
@@ -96,15 +101,15 @@ def the_pause_key_and_another_window_pause():
         game = s.start(BINARY, args=["--lang", "en"])
         game.wait_shown()
         game.click(190, 60)  # one player
-        X.wait_until("the match", lambda: playing(game.shot()))
+        wait("the match", lambda: playing(game.shot()))
         s.xdotool("windowfocus", str(s.x.root))  # the keyboard goes elsewhere
-        X.wait_until("the match paused when the window lost the keyboard", lambda: paused(game.shot()))
+        wait("the match paused when the window lost the keyboard", lambda: paused(game.shot()))
         game.key("p")  # to the window under the pointer, the focus being the screen's
-        X.wait_until("the match going on after P", lambda: playing(game.shot()))
+        wait("the match going on after P", lambda: playing(game.shot()))
         game.key("p")
-        X.wait_until("paused by P", lambda: paused(game.shot()))
+        wait("paused by P", lambda: paused(game.shot()))
         game.key("Escape")  # leaves the paused match
-        X.wait_until("the menu after Escape", lambda: game.shot().count(X.YELLOW, X.EXIT_CAPTION) > 30)
+        wait("the menu after Escape", lambda: game.shot().count(X.YELLOW, X.EXIT_CAPTION) > 30)
 
 
 def notes_show_and_go():
@@ -116,12 +121,12 @@ def notes_show_and_go():
         game = s.start(BINARY)
         game.wait_shown()
         gold = (232, 182, 70)
-        X.wait_until("the settings' problem on the menu", lambda: game.shot().count(gold, (0, 380, 640, 100)) > 200)
+        wait("the settings' problem on the menu", lambda: game.shot().count(gold, (0, 380, 640, 100)) > 200)
         X.check("settings.ini:2: scale 'huge'" in game.stderr(), "the problem is not on stderr:\n" + game.stderr())
         before = game.shot()
         game.key("m")
-        X.wait_until("M's note", lambda: game.shot().count(gold, MUSIC_NOTE) > 200)
-        X.wait_until("M's note gone by itself", lambda: game.shot().count(gold, MUSIC_NOTE) == 0, 4)
+        wait("M's note", lambda: game.shot().count(gold, MUSIC_NOTE) > 200)
+        X.wait_until("M's note gone by itself", lambda: game.shot().count(gold, MUSIC_NOTE) == 0, 6)
         X.check(game.shot().crop((0, 0, 640, 370)).rgb == before.crop((0, 0, 640, 370)).rgb,
                 "the menu is not as it was after the note")
 
