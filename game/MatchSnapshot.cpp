@@ -7,7 +7,9 @@ namespace game {
 
 namespace {
 
-void SaveActor(const Actor& a, ActorSnapshot& s) {
+// Field by field, either way between an actor and its snapshot.
+template <class From, class To>
+void CopyActor(const From& a, To& s) {
   s.Frame = a.Frame;
   s.AnimDirection = a.AnimDirection;
   s.ActiveSet = a.ActiveSet;
@@ -22,27 +24,12 @@ void SaveActor(const Actor& a, ActorSnapshot& s) {
   s.Lives = a.Lives;
 }
 
-void RestoreActor(const ActorSnapshot& s, Actor& a) {
-  a.Frame = s.Frame;
-  a.AnimDirection = s.AnimDirection;
-  a.ActiveSet = s.ActiveSet;
-  a.X = s.X;
-  a.Y = s.Y;
-  a.VX = s.VX;
-  a.VY = s.VY;
-  a.Landed = s.Landed;
-  a.Radius = s.Radius;
-  a.Touching = s.Touching;
-  a.Bounces = s.Bounces;
-  a.Lives = s.Lives;
-}
-
 }  // namespace
 
 void SaveMatch(MatchSnapshot& into) {
-  SaveActor(RightPlayer, into.RightPlayer);
-  SaveActor(LeftPlayer, into.LeftPlayer);
-  SaveActor(Bomb, into.Bomb);
+  CopyActor(RightPlayer, into.RightPlayer);
+  CopyActor(LeftPlayer, into.LeftPlayer);
+  CopyActor(Bomb, into.Bomb);
   into.RallyTime = RallyTime;
   into.GameMode = GameMode;
   into.InMatch = InMatch;
@@ -52,9 +39,9 @@ void SaveMatch(MatchSnapshot& into) {
 }
 
 void RestoreMatch(const MatchSnapshot& from) {
-  RestoreActor(from.RightPlayer, RightPlayer);
-  RestoreActor(from.LeftPlayer, LeftPlayer);
-  RestoreActor(from.Bomb, Bomb);
+  CopyActor(from.RightPlayer, RightPlayer);
+  CopyActor(from.LeftPlayer, LeftPlayer);
+  CopyActor(from.Bomb, Bomb);
   RallyTime = from.RallyTime;
   GameMode = from.GameMode;
   InMatch = from.InMatch;

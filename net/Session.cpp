@@ -22,31 +22,28 @@ std::string VersionText(std::uint16_t protocol, const std::string& version) {
 
 }  // namespace
 
-int NetStats::RoundTripPercentile(double share) const {
+namespace {
+
+// The smallest index below which at least that share of the counts lie; `none` with no count.
+template <std::size_t N>
+int Percentile(const std::array<std::uint32_t, N>& counts, double share, int none) {
   std::uint64_t total = 0;
-  for (std::uint32_t n : RoundTrips) total += n;
-  if (total == 0) return -1;
-  const auto want = static_cast<std::uint64_t>(std::ceil(share * static_cast<double>(total)));
+  for (std::uint32_t n : counts) total += n;
+  if (total == 0) return none;
+  const auto want =
+      std::max<std::uint64_t>(1, static_cast<std::uint64_t>(std::ceil(share * static_cast<double>(total))));
   std::uint64_t seen = 0;
-  for (std::size_t ms = 0; ms < RoundTrips.size(); ++ms) {
-    seen += RoundTrips[ms];
-    if (seen >= want && seen > 0) return static_cast<int>(ms);
+  for (std::size_t i = 0; i < N; ++i) {
+    seen += counts[i];
+    if (seen >= want) return static_cast<int>(i);
   }
-  return static_cast<int>(RoundTrips.size() - 1);
+  return static_cast<int>(N - 1);
 }
 
-int NetStats::DepthPercentile(double share) const {
-  std::uint64_t total = 0;
-  for (std::uint32_t n : Depths) total += n;
-  if (total == 0) return 0;
-  const auto want = static_cast<std::uint64_t>(std::ceil(share * static_cast<double>(total)));
-  std::uint64_t seen = 0;
-  for (std::size_t d = 0; d < Depths.size(); ++d) {
-    seen += Depths[d];
-    if (seen >= want && seen > 0) return static_cast<int>(d);
-  }
-  return static_cast<int>(Depths.size() - 1);
-}
+}  // namespace
+
+int NetStats::RoundTripPercentile(double share) const { return Percentile(RoundTrips, share, -1); }
+int NetStats::DepthPercentile(double share) const { return Percentile(Depths, share, 0); }
 
 Session::Session(Match& match, Link& link, SessionOptions options, MatchStart start, std::uint64_t token)
     : match_(match),

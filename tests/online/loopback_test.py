@@ -12,6 +12,8 @@ import subprocess
 import sys
 import tempfile
 
+import sides
+
 TRACE = sys.argv[1]
 LIMIT = 60  # seconds for any one process
 
@@ -22,21 +24,6 @@ def free_port():
         return s.getsockname()[1]
 
 
-def keys(seed, ticks, codes):
-    """A script of presses and releases of a player's keys at random ticks, seeded."""
-    rng = random.Random(seed)
-    lines, t = [], 0
-    held = set()
-    while t < ticks:
-        step = rng.randint(1, 30)
-        lines.append(f"tick {step}")
-        t += step
-        code = rng.choice(codes)
-        lines.append(("keyup " if code in held else "keydown ") + str(code))
-        held ^= {code}
-    return lines
-
-
 def run_pair(folder, host_script, guest_script):
     port = free_port()
     paths = {}
@@ -44,28 +31,10 @@ def run_pair(folder, host_script, guest_script):
         paths[side] = os.path.join(folder, side + ".trace")
         with open(paths[side], "w") as f:
             f.write(text)
-    processes, outputs = {}, {}
+    commands = {}
     for side, where in (("host", ["--host", str(port)]), ("guest", ["--join", f"127.0.0.1:{port}"])):
-        # Into files: a pipe that fills while the other side is waited for would stall the match.
-        outputs[side] = (open(os.path.join(folder, side + ".out"), "w+"), open(os.path.join(folder, side + ".err"), "w+"))
-        processes[side] = subprocess.Popen(
-            [TRACE] + where + ["--record", os.path.join(folder, side + ".replay"), paths[side]],
-            stdout=outputs[side][0], stderr=outputs[side][1], text=True)
-    results = {}
-    for side, process in processes.items():
-        try:
-            process.wait(timeout=LIMIT)
-        except subprocess.TimeoutExpired:
-            for p in processes.values():
-                p.kill()
-            raise AssertionError(f"the {side} did not end within {LIMIT} s")
-        out, err = outputs[side]
-        out.seek(0)
-        err.seek(0)
-        results[side] = (process.returncode, out.read(), err.read())
-        out.close()
-        err.close()
-    return results
+        commands[side] = [TRACE] + where + ["--record", os.path.join(folder, side + ".replay"), paths[side]]
+    return sides.play(folder, commands, LIMIT)
 
 
 def fail(message):
@@ -78,10 +47,10 @@ def main():
     with tempfile.TemporaryDirectory() as folder:
         values = random.Random(3)
         randoms = "random " + " ".join(f"{values.random():.6f}" for _ in range(200))
-        host = "\n".join([randoms, "click 1"] + keys(1, 900, [65, 68, 87])) + "\n"
+        host = "\n".join([randoms, "click 1"] + sides.keys(1, 900, [65, 68, 87])) + "\n"
         # The guest's script is shorter than the match and uses the other key set: it holds no
         # key once it ends, and the host's end ends the match.
-        guest = "\n".join(keys(2, 600, [37, 39, 38, 65])) + "\n"
+        guest = "\n".join(sides.keys(2, 600, [37, 39, 38, 65])) + "\n"
         results = run_pair(folder, host, guest)
         for side, (status, out, err) in results.items():
             if status != 0:

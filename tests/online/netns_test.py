@@ -16,6 +16,8 @@ import sys
 import tempfile
 import time
 
+import sides
+
 TRACE = os.path.abspath(sys.argv[1])
 SKIP = 77
 LIMIT = 90
@@ -30,19 +32,6 @@ def skip(reason):
 def run(*args, ns=None, check=True):
     command = (["ip", "netns", "exec", ns] if ns else []) + list(args)
     return subprocess.run(command, check=check, capture_output=True, text=True, timeout=20)
-
-
-def keys(seed, ticks, codes):
-    rng = random.Random(seed)
-    lines, t, held = [], 0, set()
-    while t < ticks:
-        step = min(rng.randint(1, 30), ticks - t)
-        lines.append(f"tick {step}")
-        t += step
-        code = rng.choice(codes)
-        lines.append(("keyup " if code in held else "keydown ") + str(code))
-        held ^= {code}
-    return lines
 
 
 def main():
@@ -87,36 +76,23 @@ def main():
         values = random.Random(3)
         scripts = {
             "host": "\n".join(["random " + " ".join(f"{values.random():.6f}" for _ in range(300)), "click 1"] +
-                              keys(1, TICKS, [65, 68, 87])) + "\n",
-            "guest": "\n".join(keys(2, TICKS, [37, 39, 38])) + "\n",
+                              sides.keys(1, TICKS, [65, 68, 87])) + "\n",
+            "guest": "\n".join(sides.keys(2, TICKS, [37, 39, 38])) + "\n",
         }
-        processes, files = {}, {}
+        commands = {}
         for side in ("host", "guest"):
             path = os.path.join(folder, side + ".trace")
             with open(path, "w") as f:
                 f.write(scripts[side])
             where = ["--host", "40123"] if side == "host" else ["--join", addresses["host"] + ":40123"]
-            files[side] = open(os.path.join(folder, side + ".out"), "w+"), open(os.path.join(folder, side + ".err"), "w+")
-            processes[side] = subprocess.Popen(
-                ["ip", "netns", "exec", spaces[side], TRACE] + where +
-                ["--record", os.path.join(folder, side + ".replay"), path],
-                stdout=files[side][0], stderr=files[side][1], text=True, cwd=os.getcwd())
+            commands[side] = (["ip", "netns", "exec", spaces[side], TRACE] + where +
+                              ["--record", os.path.join(folder, side + ".replay"), path])
         lines = {}
-        for side, process in processes.items():
-            try:
-                process.wait(timeout=LIMIT)
-            except subprocess.TimeoutExpired:
-                for p in processes.values():
-                    p.kill()
-                print(f"FAIL: the {side} did not end within {LIMIT} s")
+        for side, (code, out, err) in sides.play(folder, commands, LIMIT).items():
+            if code != 0:
+                print(f"FAIL: the {side} exited with {code}: {err}")
                 return 1
-            out, err = files[side]
-            out.seek(0)
-            err.seek(0)
-            lines[side] = out.read().splitlines()
-            if process.returncode != 0:
-                print(f"FAIL: the {side} exited with {process.returncode}: {err.read()}")
-                return 1
+            lines[side] = out.splitlines()
         if lines["host"][:-1] != lines["guest"][:-1]:
             print("FAIL: the two sides' transcripts differ")
             return 1
