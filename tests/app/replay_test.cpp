@@ -1,6 +1,7 @@
-// The recorder, the reader and the player of replays, on the headless backend: a session played
-// through the game window's handlers is recorded, and its script brings the runner, and the
-// player, to the very state the session ended in.
+// The recorder, the reader and the player of replays, on the headless backend (and once on the SDL
+// backend, with virtual pads): a session played through the game window's handlers is recorded,
+// and its script brings the runner, and the player, to the very state the session ended in.
+#include <SDL.h>
 #include <gtest/gtest.h>
 #include <malloc.h>
 
@@ -19,7 +20,9 @@
 #include "game/MatchState.h"
 #include "platform/Failure.h"
 #include "platform/headless/HeadlessServices.h"
+#include "platform/sdl/SdlApplication.h"
 #include "runner/Runner.h"
+#include "tests/platform/LoopWatchdog.h"
 #include "ui/GameForm.h"
 
 namespace {
@@ -627,6 +630,85 @@ TEST(ReplayList, TheFolderNewestFirst) {
   EXPECT_EQ(listed[2].Entry.Ticks, -1);  // listed all the same: playing it says what is wrong
   EXPECT_TRUE(app::ListReplays((folder / "none").string()).empty());
   std::filesystem::remove_all(folder);
+}
+
+// Two of SDL's virtual pads play a two-player match in the real game window (the SDL backend on
+// its dummy video driver): the ring moved and the match chosen by the first, both players walked
+// away from the bomb until a life is lost, Back to the menu. The match recorded plays in the runner
+// and in the window's player to the state the window ended in.
+TEST(ReplayPlayer, AMatchPlayedWithPadsInTheWindowPlaysAsRecorded) {
+  setenv("SDL_VIDEODRIVER", "dummy", 1);
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  setenv("SDL_JOYSTICK_ALLOW_BACKGROUND_EVENTS", "1", 1);  // the dummy driver's window has no focus
+  std::vector<RecordedMatch> matches;
+  State live;
+  {
+    platform::SdlApplication application;
+    LoopWatchdog watchdog(20000);
+    game::ClearGameState();
+    app::ReplayRecorder recorder(application, [&](const RecordedMatch& m) { matches.push_back(m); });
+    app::ReplayPlayer player(recorder);
+    ui::GameForm game(player);
+    player.Attach(game);
+    recorder.Attach(game);
+    platform::Timer& timer = game.Window().Timer1;
+    timer.Idle = nullptr;  // every tick comes, on the menu too
+
+    std::array<SDL_Joystick*, 2> pads{};
+    const auto set = [&](int pad, SDL_GameControllerButton button, bool down) {
+      ASSERT_EQ(SDL_JoystickSetVirtualButton(pads[pad], button, down ? 1 : 0), 0) << SDL_GetError();
+    };
+    int tick = 0, lifeLostAt = -1;
+    auto gameTick = timer.OnTimer;
+    timer.OnTimer = [&] {
+      gameTick();
+      ++tick;
+      if (tick == 1 || tick == 2) {
+        ASSERT_GE(SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, SDL_CONTROLLER_AXIS_MAX,
+                                            SDL_CONTROLLER_BUTTON_MAX, 0),
+                  0)
+            << SDL_GetError();
+      } else if (tick == 4) {
+        for (int i = 0; i < 2; ++i) pads[i] = SDL_JoystickFromInstanceID(SDL_JoystickGetDeviceInstanceID(i));
+        ASSERT_NE(pads[1], nullptr);
+        set(0, SDL_CONTROLLER_BUTTON_DPAD_DOWN, true);
+      } else if (tick == 5) {
+        set(0, SDL_CONTROLLER_BUTTON_DPAD_DOWN, false);
+        set(0, SDL_CONTROLLER_BUTTON_A, true);  // two players
+      } else if (tick == 7) {
+        EXPECT_EQ(game::GameMode, 1);
+        set(0, SDL_CONTROLLER_BUTTON_A, false);
+        set(0, SDL_CONTROLLER_BUTTON_DPAD_RIGHT, true);  // both towards the net
+        set(1, SDL_CONTROLLER_BUTTON_DPAD_LEFT, true);
+      } else if (tick == 40) {
+        set(0, SDL_CONTROLLER_BUTTON_DPAD_RIGHT, false);
+        set(1, SDL_CONTROLLER_BUTTON_DPAD_LEFT, false);
+        set(1, SDL_CONTROLLER_BUTTON_A, true);
+      } else if (tick == 46) {
+        set(1, SDL_CONTROLLER_BUTTON_A, false);
+      } else if (tick > 46 && lifeLostAt < 0 && game::LeftPlayer.Lives + game::RightPlayer.Lives < 30) {
+        lifeLostAt = tick;
+      } else if (lifeLostAt > 0 && tick == lifeLostAt + 20) {
+        live = Snapshot();
+        set(0, SDL_CONTROLLER_BUTTON_BACK, true);  // Escape
+      } else if ((lifeLostAt > 0 && tick == lifeLostAt + 22) || tick > 3000) {
+        application.EndProgram();
+      }
+      SDL_GameControllerUpdate();  // what the step did is in the queue before the next tick
+    };
+    EXPECT_EQ(application.Run(game.Window()), 0);
+    EXPECT_FALSE(watchdog.Fired()) << "the loop had to be ended from outside";
+    EXPECT_GT(lifeLostAt, 0);
+    recorder.Finish();
+    SDL_JoystickDetachVirtual(1);
+    SDL_JoystickDetachVirtual(0);
+  }
+  ASSERT_EQ(matches.size(), 1u);
+  const std::string& script = matches[0].Script;
+  EXPECT_EQ(matches[0].GameMode, 1);
+  EXPECT_NE(script.find("move 1\n"), std::string::npos) << script.substr(0, 2000);
+  EXPECT_EQ(RunnerState(script), live);
+  EXPECT_EQ(PlayerState(script, 4.0), live);
 }
 
 }  // namespace
