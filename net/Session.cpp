@@ -539,8 +539,11 @@ void Session::Poll(std::int64_t nowMicros) {
 std::int64_t Session::NextWake() const {
   std::int64_t local = nextTick_;
   if (phase_ == Phase::Playing || phase_ == Phase::Ending) local = std::min(nextTick_, nextSend_);
-  if (phase_ == Phase::Waiting || phase_ == Phase::Starting)
+  // A host waiting for its guest has nothing to do until a greeting comes.
+  if (role_ == Role::Host && phase_ == Phase::Waiting) return INT64_MAX / 2;
+  if (phase_ == Phase::Waiting || phase_ == Phase::Starting) {
     local = (lastAsked_ > lastResent_ ? lastAsked_ : lastResent_) + ResendMicros;
+  }
   return options_.ClockScale == 1.0 ? local
                                     : static_cast<std::int64_t>(static_cast<double>(local) / options_.ClockScale);
 }
