@@ -38,6 +38,7 @@ if [[ "${1:-}" == "--test" ]]; then
     xvfb xauth xfonts-base xdotool x11-utils imagemagick python3 clang libclang-rt-14-dev valgrind
     slimevolley libxdamage1  # bench/measure.sh: the peer game measured beside this one, and its frame counter
     iproute2 nftables vde2   # tests/online/netns_test.py: two namespaces, a lossy input rule, a delaying link
+    openbox                  # tests/e2e/scale_test.py: a window manager's frame around the window
   )
 fi
 

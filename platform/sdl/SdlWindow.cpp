@@ -67,16 +67,28 @@ void SdlApplication::Impl::FitScale(const Form& form) {
 void SdlApplication::Impl::FitFramedWindow(ShownWindow& main) {
   const SDL_Rect area = UsableArea();
   const Form& form = *main.Owner;
-  if (int top = 0, left = 0, bottom = 0, right = 0;
-      !main.FullScreen && SDL_GetWindowBordersSize(main.Window, &top, &left, &bottom, &right) == 0) {
-    if (const int framed = FittingScale(form, Options.Scale, area, left + right, top + bottom);
-        framed < Options.Scale) {
-      Options.Scale = framed;
-      const int width = form.ClientWidth * framed, height = form.ClientHeight * framed;
+  int top = 0, left = 0, bottom = 0, right = 0;
+  const auto framed = [&] {
+    return SDL_GetWindowBordersSize(main.Window, &top, &left, &bottom, &right) == 0 &&
+           (top > 0 || left > 0 || bottom > 0 || right > 0);
+  };
+  // A window manager tells the frame once it has framed the window, among the first events after
+  // it shows (within a few milliseconds); at scale 1, or with no window manager, there is nothing
+  // to wait for.
+  if (Options.Scale > 1 && !main.FullScreen && WindowManagerRuns(main.Window)) {
+    for (int i = 0; i < 10 && !framed(); ++i) {
+      SDL_PumpEvents();  // the events stay queued for the loop
+      if (!framed()) SDL_Delay(5);
+    }
+  }
+  if (Options.Scale > 1 && !main.FullScreen && framed()) {
+    if (const int scale = FittingScale(form, Options.Scale, area, left + right, top + bottom); scale < Options.Scale) {
+      Options.Scale = scale;
+      const int width = form.ClientWidth * scale, height = form.ClientHeight * scale;
       int x = SDL_WINDOWPOS_CENTERED, y = SDL_WINDOWPOS_CENTERED;
       PlaceOnScreen(x, y, width + left + right, height + top + bottom);
       SDL_SetWindowSize(main.Window, width, height);
-      SDL_SetWindowPosition(main.Window, x + left, y + top);
+      SDL_SetWindowPosition(main.Window, x + left, y + top);  // where the frame's corner goes
     }
   }
   if (Options.Scale < WantedScale) {

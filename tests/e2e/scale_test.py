@@ -5,12 +5,14 @@ opens twice the size, centred over the window. `--fullscreen` on a 1920 x 1080 s
 picture at the largest whole scale that fits (2), centred, black around it; F11 goes back to the
 window and Alt+Enter to full screen again; from the window, F11 shows the whole picture in full
 screen and again in the window. A scale too large for the screen gives the largest that fits, with
-one line on stderr, and the settings file keeps the scale written in it.
+one line on stderr, and the settings file keeps the scale written in it; under a window manager the
+window's frame counts too.
 
     python3 tests/e2e/scale_test.py build/tamblix        (from the project root)
 """
 
 import os
+import subprocess
 import sys
 
 sys.dont_write_bytecode = True  # no __pycache__ in the source tree
@@ -138,7 +140,29 @@ def too_large_for_the_screen():
             X.check("scale = 2" in open(settings).read(), "the scale in the settings changed:\n" + open(settings).read())
 
 
+def too_large_with_its_frame():
+    """On a 1400 x 980 screen the 1280 x 960 picture fits, but not with the title bar a window
+    manager puts above it: the window opens at scale 1, and says so."""
+    X.need_tools("openbox", "xprop")
+    with X.Session(1400, 980) as session:
+        wm = subprocess.Popen(["openbox"], env=session.env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                              stderr=subprocess.DEVNULL)
+        try:
+            def managing():
+                done = subprocess.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], env=session.env,
+                                      capture_output=True, timeout=10)
+                return b"window id" in done.stdout
+            X.wait_until("the window manager", managing, 10)
+            game = session.start(BINARY, args=["--scale", "2"])
+            line = ("tamblix: scale 2: the window would not fit the screen's usable area of 1400 x 980; it opens at "
+                    "scale 1 (the setting stays as it is)")
+            X.wait_until("the line saying so", lambda: line in game.stderr(), 10)
+        finally:
+            wm.kill()
+            wm.wait()
+
+
 if __name__ == "__main__":
     picture = menu_picture()
-    sys.exit(X.run([twice(picture), full_screen(picture), to_full_screen_and_back(picture), too_large_for_the_screen],
-                   deadline=90))
+    sys.exit(X.run([twice(picture), full_screen(picture), to_full_screen_and_back(picture), too_large_for_the_screen,
+                    too_large_with_its_frame], deadline=90))
