@@ -67,8 +67,9 @@ std::string ReplayFolder::Keep(const RecordedMatch& match, std::time_t when) {
 
 std::string ReplayFolder::Write(const RecordedMatch& match, const std::tm& local) {
   const std::string text = ReplayFileText(match, local);
-  // Held while its temporary file exists, so that no other game takes that for a dead writer's.
-  const FolderLock lock(folder_, FolderLock::Kind::Shared, 2000);
+  // Held while its temporary file exists, so that no other game takes that for a dead writer's
+  // (one younger than a minute is never taken anyway: the lock is not waited for long).
+  const FolderLock lock(folder_, FolderLock::Kind::Shared, 100);
   std::string name = ReplayFileName(match, local);
   // Two matches ending in the same second with the same score: the later gets a number.
   for (int n = 2; n < 100; ++n) {
