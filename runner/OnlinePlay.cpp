@@ -1,10 +1,14 @@
 #include "runner/OnlinePlay.h"
 
+#include <signal.h>
+
+#include <atomic>
 #include <chrono>
 #include <fstream>
 #include <optional>
 
 #include "net/Session.h"
+#include "platform/EndSignals.h"
 #include "platform/Failure.h"
 #include "platform/Udp.h"
 #include "runner/OnlineMatch.h"
@@ -17,6 +21,24 @@ namespace runner {
 namespace {
 
 constexpr std::int64_t MaxOnlineTicks = 100'000'000;
+
+// Ctrl+C or a polite kill: this side leaves the match, as Escape does in the window, so that the
+// other side hears it at once rather than after its silence runs out.
+std::atomic<bool> leaving{false};
+extern "C" void Leaving(int) { leaving = true; }
+
+void CatchLeaving() {
+  platform::CatchEndSignals();
+  struct sigaction action {};
+  action.sa_handler = Leaving;
+  sigemptyset(&action.sa_mask);
+  for (int signal : {SIGINT, SIGTERM}) {
+    struct sigaction before {};
+    // A signal the parent had ignored stays ignored.
+    if (sigaction(signal, nullptr, &before) == 0 && before.sa_handler == SIG_IGN) continue;
+    sigaction(signal, &action, nullptr);
+  }
+}
 
 class SocketLink : public net::Link {
  public:
@@ -139,12 +161,17 @@ int PlayOnline(const OnlineArguments& arguments, std::istream& scriptStream, std
     } else {
       session = std::make_unique<net::Session>(online, link, options, platform::SystemRandom64());
     }
+    CatchLeaving();
     const std::int64_t started = NowMicros();
     std::array<std::uint8_t, net::MaxPacketBytes + 1> buffer{};
     std::size_t nextKey = 0;
     std::string refusal;
     while (session->CurrentPhase() != net::Phase::Over) {
       std::int64_t now = NowMicros();
+      if (leaving || platform::EndSignalled()) {
+        session->Leave(now);
+        break;
+      }
       while (const std::optional<std::size_t> size = socket->Receive(buffer.data(), buffer.size())) {
         const net::Phase before = session->CurrentPhase();
         session->Receive(buffer.data(), *size, now);

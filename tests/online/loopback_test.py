@@ -7,10 +7,12 @@ Only the loopback address is ever sent to; every process has a time limit.
 """
 import os
 import random
+import signal
 import socket
 import subprocess
 import sys
 import tempfile
+import time
 
 import sides
 
@@ -80,6 +82,30 @@ def main():
         if again.returncode != 0 or again.stdout.splitlines() != host_lines[:-1]:
             fail("the runner does not play the recorded replay tick for tick")
         print(f"ok: {len(host_lines) - 1} lines agree; {host_lines[-1]}")
+
+        # A guest stopped by Ctrl+C leaves: the host hears so at once, and both keep the replay.
+        port = free_port()
+        commands = {
+            "host": [TRACE, "--host", str(port), "--record", os.path.join(folder, "left-host.replay"),
+                     os.path.join(folder, "host.trace")],
+            "guest": [TRACE, "--join", f"127.0.0.1:{port}", os.path.join(folder, "guest.trace")],
+        }
+        started = time.monotonic()
+        processes = {side: subprocess.Popen(argv, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
+                     for side, argv in commands.items()}
+        time.sleep(2)
+        processes["guest"].send_signal(signal.SIGINT)
+        errors = {side: p.communicate(timeout=LIMIT)[1] for side, p in processes.items()}
+        if processes["guest"].returncode != 6 or "you left the match" not in errors["guest"]:
+            fail(f"the guest stopped by Ctrl+C: status {processes['guest'].returncode}, {errors['guest']}")
+        if processes["host"].returncode != 6 or "the other player left" not in errors["host"]:
+            fail(f"the host whose guest left: status {processes['host'].returncode}, {errors['host']}")
+        if time.monotonic() - started > 4.5:
+            fail("the host heard of its guest leaving only once its silence ran out")
+        with open(os.path.join(folder, "left-host.replay")) as f:
+            if "click 1" not in f.read():
+                fail("the host of a match its guest left kept no replay")
+        print("ok: a guest that leaves is heard to leave")
 
         # Scripts that cannot be played online are refused before anything is sent.
         for name, args, script, want in (
