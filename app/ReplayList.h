@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/VirtualKeys.h"
 #include "ui/ReplayListForm.h"
 
 namespace ui {
@@ -16,7 +17,7 @@ namespace app {
 class ReplayPlayer;
 class ReplayRecorder;
 
-constexpr std::int16_t kReplayListKey = 82;  // R
+constexpr std::int16_t kReplayListKey = platform::VirtualKey::R;
 
 struct ReplayListing {
   std::string Path;
