@@ -16,11 +16,16 @@ namespace app {
 
 namespace {
 
-// The length the file's second line gives: "# 1234 ticks (12.34 s); ...".
+// The length the file's second line gives: "# 1234 ticks (12.34 s); ...". Only the file's start is
+// read, whatever it holds.
 std::int64_t TicksOf(const std::string& path) {
-  std::ifstream file(path);
-  std::string line;
-  if (!std::getline(file, line) || !std::getline(file, line)) return -1;
+  std::ifstream file(path, std::ios::binary);
+  std::string start(512, '\0');
+  file.read(start.data(), static_cast<std::streamsize>(start.size()));
+  start.resize(static_cast<std::size_t>(file.gcount()));
+  const std::size_t first = start.find('\n');
+  if (first == std::string::npos) return -1;
+  const std::string line = start.substr(first + 1, start.find('\n', first + 1) - first - 1);
   std::smatch match;
   static const std::regex ticks(R"(# (\d{1,12}) ticks )");
   if (!std::regex_search(line, match, ticks) || match.position(0) != 0) return -1;
