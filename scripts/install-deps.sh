@@ -16,7 +16,7 @@ elif [[ "${1:-}" == "--windows" ]]; then
   # font goes beside the program; wine64, xvfb, xdotool, python3: the checks; nsis, zip: the packages.
   packages=(
     g++-mingw-w64-x86-64-posix cmake make pkg-config dpkg-dev xz-utils ca-certificates gettext
-    fonts-liberation2 nsis zip wine64 xvfb xauth xdotool x11-utils imagemagick python3
+    fonts-liberation2 nsis zip wine64 xvfb xauth xdotool libx11-6 python3
   )
 else
   packages=(
