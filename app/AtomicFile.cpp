@@ -134,7 +134,7 @@ std::string WriteNewFileAtomically(const std::string& path, std::string_view con
   std::string error;
   if (calls::Link(temporary.c_str(), path.c_str()) == 0) {
     unlink(temporary.c_str());
-  } else if (!Unsupported(errno)) {
+  } else if (!Unsupported(errno)) {  // NOLINT(bugprone-branch-clone): the rename's failure is answered alike
     taken = errno == EEXIST;
     error = Why(path, "be written");
   } else if (calls::RenameNoReplace(temporary.c_str(), path.c_str()) == 0) {

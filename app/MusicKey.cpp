@@ -13,7 +13,7 @@ void AttachMusicKey(platform::Form& window, platform::MusicPlayer& music, bool o
   auto state = std::make_shared<State>(State{on});
   auto keyDown = window.OnKeyDown;
   auto keyUp = window.OnKeyUp;
-  window.OnKeyDown = [state, keyDown, &music, changed](std::int16_t code, int shift) {
+  window.OnKeyDown = [state, keyDown, &music, changed = std::move(changed)](std::int16_t code, int shift) {
     if (code != kMusicKey) {
       if (keyDown) keyDown(code, shift);
       return;

@@ -116,7 +116,7 @@ ParsedOptions ParseOptions(const std::vector<std::string>& arguments) {
     for (const Option& candidate : Table())
       if (name == candidate.Name) option = &candidate;
     if (option == nullptr) {
-      parsed.Error = word.rfind("-", 0) == 0 ? "unknown option " + Quoted(name)
+      parsed.Error = word.rfind('-', 0) == 0 ? "unknown option " + Quoted(name)
                                              : "unexpected argument " + Quoted(word) + " (options start with --)";
       return parsed;
     }

@@ -58,7 +58,7 @@ std::string ReplayFolder::Keep(const RecordedMatch& match, std::time_t when) {
     platform::Warn(messages_, "", problem + "; the match is not kept as a replay");
     return "";
   }
-  const std::string path = Write(match, local);
+  std::string path = Write(match, local);
   if (!path.empty()) {
     pruner_ = std::thread([this] { Prune(); });
   }
@@ -73,7 +73,7 @@ std::string ReplayFolder::Write(const RecordedMatch& match, const std::tm& local
   std::string name = ReplayFileName(match, local);
   // Two matches ending in the same second with the same score: the later gets a number.
   for (int n = 2; n < 100; ++n) {
-    const std::string path = folder_ + "/" + name;
+    std::string path = folder_ + "/" + name;
     bool taken = false;
     const std::string problem = WriteNewFileAtomically(path, text, taken);
     if (problem.empty()) return path;

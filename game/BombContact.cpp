@@ -16,8 +16,8 @@ void ResolveBombContact(Actor& player) {
   const float dy = Float32(Sub16(player.Y, bomb.Y));
 
   // The distance of the centres and the touching distance.
-  const double dx64 = dx;
-  const double dy64 = dy;
+  const double dx64 = static_cast<double>(dx);
+  const double dy64 = static_cast<double>(dy);
   const float d = Float32(std::sqrt(dx64 * dx64 + dy64 * dy64));
   const Int16 r = Add16(player.Radius, bomb.Radius);
 
@@ -28,7 +28,7 @@ void ResolveBombContact(Actor& player) {
   }
 
   // The overlap depth, and the bomb's speed towards the player's centre before this call.
-  const double d64 = d;
+  const double d64 = static_cast<double>(d);
   const float o = Float32(static_cast<double>(r) - d64);
   const float a = Float32((static_cast<double>(bomb.VY) * dy64 + static_cast<double>(bomb.VX) * dx64) / d64);
 

@@ -27,7 +27,7 @@ void StepBomb() {
   // Drag: a whole half pixel off the size of VX, not clipped at zero, so a VX below 0.5
   // swings from one sign to the other for ever.
   if (bomb.VX != 0.0f) {
-    const double vx = bomb.VX;
+    const double vx = static_cast<double>(bomb.VX);
     bomb.VX = Float32(vx - BombDrag * vx / std::fabs(vx));
   }
 
@@ -69,8 +69,8 @@ void StepBomb() {
   }
 
   // The cap comes last: both components are scaled by the same s.
-  const double vx = bomb.VX;
-  const double vy = bomb.VY;
+  const double vx = static_cast<double>(bomb.VX);
+  const double vy = static_cast<double>(bomb.VY);
   const float s = Float32(std::sqrt(vx * vx + vy * vy));
   if (s > BombMaxSpeed) {
     bomb.VX = Float32(vx * BombMaxSpeed / static_cast<double>(s));

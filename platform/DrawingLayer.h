@@ -78,8 +78,11 @@ struct Canvas {
 
   Canvas() = default;
   Canvas(int width, int height, Pixel fill = 0);
-  Pixel At(int x, int y) const { return Pixels[static_cast<std::size_t>(y) * Width + x]; }
-  Pixel& At(int x, int y) { return Pixels[static_cast<std::size_t>(y) * Width + x]; }
+  Pixel At(int x, int y) const { return Pixels[Index(x, y)]; }
+  Pixel& At(int x, int y) { return Pixels[Index(x, y)]; }
+  std::size_t Index(int x, int y) const {
+    return static_cast<std::size_t>(y) * static_cast<std::size_t>(Width) + static_cast<std::size_t>(x);
+  }
 };
 
 // A rectangle of pixels: columns [Left, Right), rows [Top, Bottom).

@@ -46,7 +46,7 @@ class Failure : public std::runtime_error {
 // The failure an exception stands for, for the entry points' catch-all: a Failure as it is; any
 // other exception an Unexpected failure of `operation` ("the game", "start-up") whose reason says
 // what it was ("out of memory" for std::bad_alloc).
-Failure FailureFrom(std::exception_ptr error, const std::string& operation);
+Failure FailureFrom(const std::exception_ptr& error, const std::string& operation);
 
 // A problem the program goes on after (a settings file that cannot be kept, a tune played
 // unrecorded): one line "<program>: <subject>: <reason>" on stderr (the program's name as

@@ -71,7 +71,7 @@ class Form {
 
   // Widgets are painted in the order they were added.
   template <class W>
-  W& Add(std::string name) {
+  W& Add(std::string name) {  // NOLINT(performance-unnecessary-value-param): moved into the widget
     auto widget = std::make_unique<W>();
     widget->Name = std::move(name);
     W& ref = *widget;
@@ -82,7 +82,7 @@ class Form {
 
   // Background and drawing layer. Setting a background erases the layer.
   DrawingLayer& Layer() { return layer_; }
-  void SetBackground(PictureRef background);
+  void SetBackground(const PictureRef& background);
   std::function<void(const Picture& background)> OnBackgroundSet;  // observers (the scripted runner)
 
   Timer Timer1;

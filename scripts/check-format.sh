@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Checks the tracked C++ sources against .clang-format (the style of HACKING.md): lists every
 # place that differs and exits 1 when there is one. With --apply it rewrites the files instead.
-#   scripts/check-format.sh            check (clang-format --dry-run -Werror)
+# It also checks the shell scripts (shellcheck) and the Python files (pyflakes) of scripts/,
+# tests/ and bench/; what they find is mended by hand, or disabled on its line with the reason.
+#   scripts/check-format.sh            check (clang-format --dry-run -Werror, shellcheck, pyflakes)
 #   scripts/check-format.sh --apply    format every tracked C++ file in place
 #   CLANG_FORMAT=clang-format-14 scripts/check-format.sh
 set -euo pipefail
@@ -18,8 +20,26 @@ if [[ ${1:-} == --apply ]]; then
   echo "format: ${#files[@]} files formatted"
   exit 0
 fi
+status=0
 if ! "$format" --dry-run -Werror --style=file "${files[@]}"; then
   echo "format: the files above differ from .clang-format (scripts/check-format.sh --apply formats them)" >&2
-  exit 1
+  status=1
 fi
-echo "format: ${#files[@]} files as .clang-format says"
+for tool in shellcheck pyflakes3; do
+  if ! command -v "$tool" >/dev/null; then
+    echo "check-format: $tool not found (scripts/install-deps.sh --test installs it)" >&2
+    exit 1
+  fi
+done
+mapfile -t shells < <(git ls-files -- 'scripts/*.sh' 'tests/*.sh' 'bench/*.sh')
+mapfile -t pythons < <(git ls-files -- 'scripts/*.py' 'tests/*.py' 'bench/*.py')
+if ! shellcheck -x "${shells[@]}"; then
+  echo "format: shellcheck finds the above in the shell scripts" >&2
+  status=1
+fi
+if ((${#pythons[@]})) && ! pyflakes3 "${pythons[@]}"; then
+  echo "format: pyflakes finds the above in the Python files" >&2
+  status=1
+fi
+((status == 0)) || exit 1
+echo "format: ${#files[@]} files as .clang-format says; ${#shells[@]} shell scripts and ${#pythons[@]} Python files clean"

@@ -102,16 +102,18 @@ flock -u 9
 # --- A fresh copy of it, set up to reach the same mirror, with the clone inside.
 made=$SECONDS ran=$SECONDS done=$SECONDS
 root=$(mktemp -d /var/tmp/tamblix-fresh.XXXXXX)
+# shellcheck disable=SC2317  # called by remove_copy, from the EXIT trap
 end_leftovers() {
   # Whatever the command left running in the system (a server it started, say) ends with the run.
-  local round process
-  for round in 1 2 3; do
+  local process
+  for _ in 1 2 3; do
     for process in /proc/[0-9]*; do
       if [[ $(readlink "$process/root" 2>/dev/null) == "$root" ]]; then kill -KILL "${process#/proc/}" 2>/dev/null || true; fi
     done
     sleep 0.2
   done
 }
+# shellcheck disable=SC2317  # the EXIT trap
 remove_copy() {
   end_leftovers
   # The mounts live in the namespace of the run and end with its last process; never delete
@@ -150,6 +152,7 @@ done
 # --- The run, in a mount namespace of its own.
 ran=$SECONDS
 status=0
+# shellcheck disable=SC2016  # the script is the inner shell's, expanded there with its own arguments
 unshare --mount --propagation private bash -c '
   set -e
   root=$1 share=$2; shift 2

@@ -30,11 +30,13 @@ else
 fi
 if [[ "${1:-}" == "--test" ]]; then
   # xfonts-base: the core X fonts that SDL's own message box asks the tests' X server for; git: the
-  # seam check lists the sources through it; clang-format: scripts/check-format.sh; desktop-file-utils,
+  # seam check lists the sources through it; clang-format, shellcheck, pyflakes3:
+  # scripts/check-format.sh; clang-tidy, cppcheck: scripts/check-analysis.sh; desktop-file-utils,
   # appstream: the validators of the desktop entry and the metainfo; lintian: Debian's checker of the
   # package.
   packages+=(
-    git clang-format desktop-file-utils appstream lintian libgtest-dev libbenchmark-dev
+    git clang-format shellcheck pyflakes3 clang-tidy cppcheck
+    desktop-file-utils appstream lintian libgtest-dev libbenchmark-dev
     xvfb xauth xfonts-base xdotool x11-utils imagemagick python3 clang libclang-rt-14-dev valgrind
     slimevolley libxdamage1  # bench/measure.sh: the peer game measured beside this one, and its frame counter
     iproute2 nftables vde2   # tests/online/netns_test.py: two namespaces, a lossy input rule, a delaying link

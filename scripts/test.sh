@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, checks the seams between the folders (scripts/check-seams.sh) and the
 # house style (scripts/check-format.sh), builds everything and runs every test: first the normal
-# build and its tests (so a plain failure shows early), then the same tests under AddressSanitizer
+# build and its tests (so a plain failure shows early), then the static analysis of the program's
+# folders (scripts/check-analysis.sh: clang-tidy and cppcheck), then the same tests under AddressSanitizer
 # and UndefinedBehaviorSanitizer with a leak check (scripts/sanitize.sh), then a short run of each
 # fuzzer (scripts/fuzz.sh).
 set -euo pipefail
@@ -16,6 +17,9 @@ cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAMBLIX_TESTS=ON -DTAMBL
 cmake --build build -j"$jobs"
 ctest --test-dir build --output-on-failure -j"$jobs"
 echo "== normal build and tests: $((SECONDS - started)) s"
+phase=$SECONDS
+scripts/check-analysis.sh build
+echo "== static analysis: $((SECONDS - phase)) s"
 phase=$SECONDS
 scripts/sanitize.sh
 echo "== sanitizers: $((SECONDS - phase)) s"

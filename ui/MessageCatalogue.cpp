@@ -38,6 +38,7 @@ class Reader {
 
   // The string described by the (length, offset) pair of `table`'s entry `index`.
   std::string Text(std::uint32_t table, std::uint32_t index) const {
+    // cppcheck-suppress cppcheckError ; cppcheck 2.10 loses its way in its own analysis of this line
     const std::uint64_t entry = std::uint64_t{table} + std::uint64_t{index} * 8;
     if (entry + 8 > bytes_.size()) Damaged(name_, "its string table runs past the end");
     const std::uint64_t length = Word(static_cast<std::size_t>(entry));

@@ -54,7 +54,7 @@ void Fail(FailureKind kind, std::string subject, std::string reason) {
   throw Failure(kind, std::move(subject), std::move(reason));
 }
 
-Failure FailureFrom(std::exception_ptr error, const std::string& operation) {
+Failure FailureFrom(const std::exception_ptr& error, const std::string& operation) {
   if (!error) return Failure(FailureKind::Unexpected, operation, "unexpected error");
   try {
     std::rethrow_exception(error);

@@ -15,7 +15,7 @@ Form::Form(std::string name, std::string caption, int clientWidth, int clientHei
       ClientHeight(clientHeight),
       layer_(clientWidth, clientHeight) {}
 
-void Form::SetBackground(PictureRef background) {
+void Form::SetBackground(const PictureRef& background) {
   layer_.SetBackground(background);
   if (OnBackgroundSet && background) OnBackgroundSet(*background);
 }

@@ -57,7 +57,7 @@ std::string FluidSynthFileStamp() {
   const std::string arch = TAMBLIX_LIBRARY_ARCHITECTURE;
   for (const char* prefix : {"/usr/local/lib", "/usr/lib", "/lib"}) {
     if (!arch.empty()) folders.push_back(std::string(prefix) + "/" + arch);
-    folders.push_back(prefix);
+    folders.emplace_back(prefix);
   }
   for (const std::string& folder : folders) {
     const std::string file = folder + "/" + kLibraryFile;

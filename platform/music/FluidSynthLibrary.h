@@ -22,6 +22,7 @@ namespace platform {
 
 // The functions the music player uses, by their own names.
 struct FluidSynthLibrary {
+// NOLINTNEXTLINE(bugprone-macro-parentheses): the argument is a name, declared as such
 #define TAMBLIX_FLUIDSYNTH_POINTER(name) decltype(&::name) name = nullptr;
   TAMBLIX_FLUIDSYNTH_FUNCTIONS(TAMBLIX_FLUIDSYNTH_POINTER)
 #undef TAMBLIX_FLUIDSYNTH_POINTER

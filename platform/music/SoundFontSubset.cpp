@@ -230,7 +230,7 @@ std::shared_ptr<const SoundFontSubset> SoundFontSubset::Make(const std::string& 
   if (fd.Value < 0 || ::fstat(fd.Value, &info) != 0 || !S_ISREG(info.st_mode)) return nullptr;
   const std::uint64_t fileSize = static_cast<std::uint64_t>(info.st_size);
   std::uint8_t riff[12];
-  if (!ReadAt(fd.Value, 0, riff, 12) || std::memcmp(riff, "RIFF", 4) || std::memcmp(riff + 8, "sfbk", 4))
+  if (!ReadAt(fd.Value, 0, riff, 12) || std::memcmp(riff, "RIFF", 4) != 0 || std::memcmp(riff + 8, "sfbk", 4) != 0)
     return nullptr;
   const std::uint64_t end = std::min<std::uint64_t>(fileSize, 8 + std::uint64_t{Le(riff + 4, 4)});
 
@@ -340,7 +340,7 @@ bool InstallSubsetLoader(const FluidSynthLibrary& fluid, fluid_settings_t* setti
 
 std::string RegisterSubset(std::shared_ptr<const SoundFontSubset> subset) {
   std::lock_guard<std::mutex> hold(registryLock);
-  const std::string name = "tamblix-soundfont-subset-" + std::to_string(registry.size() + 1);
+  std::string name = "tamblix-soundfont-subset-" + std::to_string(registry.size() + 1);
   registry[name] = std::move(subset);
   return name;
 }

@@ -89,10 +89,10 @@ class TuneSynth {
   int round_ = 1;
   int strikes_ = 0;
   float volume_ = 1.0f;
-  int program_[16];  // what each channel was last set to (bank and program), -1 unknown
-  int bank_[16];
-  int freshCc_[16][128];  // every controller as the synthesizer starts
-  int freshWheelRange_[16];
+  int program_[16]{};  // what each channel was last set to (bank and program), -1 unknown
+  int bank_[16]{};
+  int freshCc_[16][128]{};  // every controller as the synthesizer starts
+  int freshWheelRange_[16]{};
   std::string soundFont_;
   bool wholeSoundFont_ = false;           // loaded whole (it could not be cut down)
   std::set<std::pair<int, int>> loaded_;  // the presets (bank, program) asked for so far

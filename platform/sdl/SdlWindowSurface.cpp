@@ -206,14 +206,16 @@ struct WindowSurface::Shared {
     // Readable and writable by this user only; the server reads it as a client of the same user
     // or as root.
     s.Segment.shmid = shmget(IPC_PRIVATE, static_cast<std::size_t>(width) * height * 4, IPC_CREAT | 0600);
-    void* memory = s.Segment.shmid < 0 ? reinterpret_cast<void*>(-1) : shmat(s.Segment.shmid, nullptr, 0);
+    // shmat's failure is the address -1.
+    void* const failed = reinterpret_cast<void*>(-1);  // NOLINT(performance-no-int-to-ptr): shmat's own answer
+    void* memory = s.Segment.shmid < 0 ? failed : shmat(s.Segment.shmid, nullptr, 0);
     // Marked for removal as soon as this side holds it, before the server is asked to: the
     // segment then goes with the last side to let go of it, however either ends (killed, or the
     // server hung and killed while it attaches), and at no moment is there one for no one to
     // remove. Linux lets the server attach a segment so marked; a system that does not answers
     // the attach with an error, and SDL's surface is used.
     if (s.Segment.shmid >= 0) shmctl(s.Segment.shmid, IPC_RMID, nullptr);
-    if (memory == reinterpret_cast<void*>(-1)) {
+    if (memory == failed) {
       XDestroyImage(image);
       return nullptr;
     }

@@ -163,6 +163,7 @@ std::map<std::string, std::string> FindLiberationFiles() {
   X(FcPatternGetInteger)
 
 struct Fontconfig {
+// NOLINTNEXTLINE(bugprone-macro-parentheses): the argument is a name, declared as such
 #define TAMBLIX_FONTCONFIG_POINTER(name) decltype(&::name) name = nullptr;
   TAMBLIX_FONTCONFIG_FUNCTIONS(TAMBLIX_FONTCONFIG_POINTER)
 #undef TAMBLIX_FONTCONFIG_POINTER

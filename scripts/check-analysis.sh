@@ -1,0 +1,48 @@
+#!/usr/bin/env bash
+# The static analysis of the program's folders (app/, game/, ui/, platform/, runner/): clang-tidy
+# with the checks of .clang-tidy, and cppcheck. Every finding is fixed or suppressed on its line
+# with the reason (NOLINT(check): why; cppcheck-suppress id ; why), so any finding listed here is
+# new: the check prints each once and exits 1. game/ is also built with -Wconversion
+# -Wdouble-promotion -Werror (game/CMakeLists.txt), which the build itself enforces.
+#   scripts/check-analysis.sh [BUILD-FOLDER]   the build's compile_commands.json (default build/)
+#   CLANG_TIDY=clang-tidy-14 JOBS=2 scripts/check-analysis.sh
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build=${1:-build}
+tidy=${CLANG_TIDY:-clang-tidy}
+jobs=${JOBS:-$(nproc)}
+for tool in "$tidy" cppcheck; do
+  if ! command -v "$tool" >/dev/null; then
+    echo "check-analysis: $tool not found (scripts/install-deps.sh --test installs it)" >&2
+    exit 1
+  fi
+done
+if [[ ! -f $build/compile_commands.json ]]; then
+  echo "check-analysis: $build/compile_commands.json not found: configure the build first (cmake -S . -B $build)" >&2
+  exit 1
+fi
+started=$SECONDS
+mapfile -t sources < <(git ls-files -- 'app/*.cpp' 'game/*.cpp' 'ui/*.cpp' 'platform/*.cpp' 'runner/*.cpp')
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+
+# clang-tidy, a few files to a process; a header's finding is reported by every file that
+# includes it, so the findings are listed once each.
+printf '%s\n' "${sources[@]}" |
+  xargs -P "$jobs" -n 4 "$tidy" -p "$build" --quiet >"$scratch/tidy" 2>"$scratch/tidy.err" || true
+grep -E '^[^ ].*:[0-9]+:[0-9]+: (warning|error): ' "$scratch/tidy" | sed "s|^$PWD/||" | sort -u >"$scratch/found" || true
+if grep -qE '^Error while processing' "$scratch/tidy.err"; then
+  grep -E '^Error while processing' "$scratch/tidy.err" | sed "s|$PWD/||" >>"$scratch/found"
+fi
+
+# cppcheck: faults, performance and portability, not style.
+cppcheck --enable=warning,performance,portability --inline-suppr --std=c++20 --language=c++ -j "$jobs" -q -I . \
+  --suppress=missingIncludeSystem --template='{file}:{line}:{column}: {severity}: {message} [{id}]' \
+  app game ui platform runner 2>>"$scratch/found" || true
+
+if [[ -s $scratch/found ]]; then
+  cat "$scratch/found" >&2
+  echo "analysis: $(wc -l <"$scratch/found") findings above: fix each, or suppress it on its line with the reason" >&2
+  exit 1
+fi
+echo "analysis: ${#sources[@]} files, clang-tidy and cppcheck find nothing ($((SECONDS - started)) s)"
