@@ -66,6 +66,7 @@ build_libraries() {
   sources=$work/apt
   mkdir -p "$sources/lists/partial" "$sources/cache/archives/partial" "$work/src"
   # deb-src lines for the Debian mirrors of this machine's apt lists that serve the suite.
+  # shellcheck disable=SC2016  # apt-get's own format fields, not the shell's
   apt-get indextargets --format '$(REPO_URI) $(RELEASE) $(COMPONENT)' 'Created-By: Packages' |
     awk -v s="$suite" '$3 == "main" && ($2 == s || index($2, s "-") == 1) { print "deb-src", $1, $2, "main" }' |
     sort -u >"$sources/sources.list"
@@ -102,6 +103,7 @@ build_libraries() {
   cmake_library() {
     local name=$1
     shift
+    # shellcheck disable=SC2015  # the block after || is the failure of any step of the chain
     cmake -S "$work/src/$name" -B "$work/build/$name" "${cross[@]}" "$@" >"$work/$name.log" 2>&1 &&
       cmake --build "$work/build/$name" -j"$jobs" >>"$work/$name.log" 2>&1 &&
       cmake --install "$work/build/$name" >>"$work/$name.log" 2>&1 ||
@@ -125,6 +127,7 @@ build_libraries() {
   }
   cp "$work/src/zlib/zlib.h" "$work/src/zlib/zconf.h" "$out/include/"
   cp "$work/src/zlib/libz.a" "$out/lib/"
+  # shellcheck disable=SC2016  # ${prefix} is pkg-config's variable, written as it stands
   printf '%s\n' "prefix=$out" 'Name: zlib' 'Description: zlib compression library' 'Version: 1.2.13' \
     'Libs: -L${prefix}/lib -lz' 'Cflags: -I${prefix}/include' >"$out/lib/pkgconfig/zlib.pc"
   cp "$work/src/zlib/debian/copyright" "$out/licenses/zlib.txt"
