@@ -27,7 +27,7 @@ namespace {
 std::filesystem::path EnterDataFolder() {
   std::error_code error;
   if (std::filesystem::symlink_status("Data", error).type() != std::filesystem::file_type::not_found) return {};
-  const std::filesystem::path current = std::filesystem::current_path(error);
+  std::filesystem::path current = std::filesystem::current_path(error);
   if (error) return {};  // nowhere to come back to: the data reader names what is missing
   const std::filesystem::path own = platform::OwnGameFolder();
   if (own.empty()) {

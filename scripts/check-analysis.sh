@@ -22,7 +22,16 @@ if [[ ! -f $build/compile_commands.json ]]; then
   exit 1
 fi
 started=$SECONDS
-mapfile -t sources < <(git ls-files -- 'app/*.cpp' 'game/*.cpp' 'ui/*.cpp' 'platform/*.cpp' 'runner/*.cpp')
+# The program's sources this build compiles (the Windows sides are not in a Linux build), as the
+# compile database lists them.
+mapfile -t sources < <(python3 -c '
+import json, os, re, sys
+root = os.getcwd() + "/"
+files = {os.path.normpath(os.path.join(e["directory"], e["file"])) for e in json.load(open(sys.argv[1]))}
+for f in sorted(files):
+    if f.startswith(root) and re.match(r"(app|game|ui|platform|runner)/", f[len(root):]):
+        print(f[len(root):])
+' "$build/compile_commands.json")
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 
