@@ -115,9 +115,9 @@ int PlayGame(const Options& options) {
             application, [&replays](const RecordedMatch& match) { replays->Keep(match, std::time(nullptr)); });
       }
     }
-    platform::Services& inner = recorder ? static_cast<platform::Services&>(*recorder) : application;
-    auto player = replay ? std::make_unique<ReplayPlayer>(inner, std::move(*replay), options.Speed.value_or(1.0))
-                         : std::make_unique<ReplayPlayer>(inner);
+    platform::Services* inner = recorder ? static_cast<platform::Services*>(recorder.get()) : &application;
+    auto player = replay ? std::make_unique<ReplayPlayer>(*inner, std::move(*replay), options.Speed.value_or(1.0))
+                         : std::make_unique<ReplayPlayer>(*inner);
 
     ui::GameForm gameForm(*player);
     const KeyBindings keys(settings.Keys);

@@ -79,6 +79,7 @@ void ReplayList::Open(std::string problem, std::size_t selected) {
   for (;;) {
     std::vector<ReplayListing> files = ListReplays(folder_);
     std::vector<ui::ReplayListEntry> entries;
+    entries.reserve(files.size());
     for (const ReplayListing& listing : files) entries.push_back(listing.Entry);
     ui::ReplayListForm dialog(std::move(entries), selected);
     if (!problem.empty()) dialog.ShowProblem(problem);
