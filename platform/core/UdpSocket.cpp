@@ -57,8 +57,9 @@ class PosixUdpSocket : public UdpSocket {
 
   void KeepLastSender() override {
     if (kept_ || peerSize_ == 0) return;
-    // The system filters too; the address is compared again below for what already waited.
-    ::connect(fd_, reinterpret_cast<const sockaddr*>(&peer_), peerSize_);
+    // The system filters too; the address is compared again below for what already waited, and
+    // for everything should the connect fail.
+    (void)::connect(fd_, reinterpret_cast<const sockaddr*>(&peer_), peerSize_);
     kept_ = true;
   }
   std::string Peer() const override { return peerSize_ == 0 ? std::string("nobody") : AddressText(peer_); }
@@ -190,6 +191,7 @@ std::optional<UdpAddress> ParseUdpAddress(const std::string& text, std::optional
     }
   } else {
     const std::size_t colon = text.rfind(':');
+    // NOLINTNEXTLINE(bugprone-branch-clone): an IPv6 address and a bare name both stand whole
     if (colon != std::string::npos && text.find(':') != colon) {
       address.Host = text;  // an IPv6 address without a port
     } else if (colon != std::string::npos) {
