@@ -116,6 +116,7 @@ class Shade : public ImageWidget {
   Colour ShadeColour;
   std::uint8_t Opacity = 128;
   void Paint(Canvas& canvas) const override;
+  // NOLINTNEXTLINE(bugprone-parent-virtual-call): a veil paints its box alone, not an image's reach
   Rect PaintedBox() const override { return Widget::PaintedBox(); }
   std::uint64_t Look() const override;
   bool TakesMouse() const override { return static_cast<bool>(OnClick); }

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <memory>
+#include <utility>
 
 #include "game/MatchState.h"
 #include "platform/VirtualKeys.h"
@@ -18,7 +19,7 @@ void AttachPauseKeys(GameForm& game, std::function<bool()> mayPause) {
   };
   auto keyDown = window.OnKeyDown;
   auto keyUp = window.OnKeyUp;
-  const auto may = [mayPause] { return !mayPause || mayPause(); };
+  const auto may = [mayPause = std::move(mayPause)] { return !mayPause || mayPause(); };
   window.OnKeyDown = [&game, held, slot, keyDown, may](std::int16_t code, int shift) {
     const int pauseKey = slot(code);
     if (pauseKey >= 0 && ((*held)[pauseKey] || game.Paused() || (game::InMatch != 0 && may()))) {
