@@ -151,7 +151,7 @@ void ReplayPlayer::Stop(const std::string& problem) {
   if (!playing_) return;
   playing_ = false;
   ui::GameForm& game = *game_;
-  game.ReplayLabel->Visible = false;
+  game.HideReplayCaption();
   game.ShowMenuScreen();
   game::RestoreMatch(saved_.Match);
   const auto rings = game.MenuRings();
@@ -203,7 +203,6 @@ void ReplayPlayer::ViewerKey(std::int16_t code) {
 }
 
 void ReplayPlayer::ShowCaption() {
-  platform::Label& label = *game_->ReplayLabel;
   std::string caption;
   if (Done()) {
     caption = ui::Translated("КОНЕЦ ПОВТОРА");
@@ -213,9 +212,7 @@ void ReplayPlayer::ShowCaption() {
     caption = ui::Translated("ПОВТОР") + "  \u00d7" + std::string(speed, end);
     if (paused_) caption += "  " + ui::Translated("пауза");
   }
-  label.AutoSize = true;
-  label.SetCaption(caption);
-  label.Visible = true;
+  game_->ShowReplayCaption(caption);
 }
 
 void ReplayPlayer::Run(const runner::Command& command) {

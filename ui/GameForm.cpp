@@ -82,11 +82,6 @@ GameForm::GameForm(platform::Services& services) : services_(services), form_("G
   GetSizeImage->AutoSize = true;
   GetSizeImage->Visible = false;
 
-  // Sized to its caption when a replay gives it one: nothing is measured at start-up.
-  ReplayLabel = &AddLabel(form_, "ReplayLabel", layout::ReplayCaption, "", layout::ReplayCaptionColour,
-                          layout::ReplayCaptionFont, false);
-  ReplayLabel->Visible = false;
-
   // The pause over the whole window: the match dimmed, and its caption on a plaque in the middle.
   const auto shade = [&](const char* name, const layout::Box& box, layout::Rgb colour, std::uint8_t opacity) {
     auto& veil = Place<platform::Shade>(form_, name, box);
@@ -117,6 +112,15 @@ GameForm::GameForm(platform::Services& services) : services_(services), form_("G
     NoteLabels[i]->Visible = false;
   }
   form_.NoteTimer.OnTimer = [this] { HideNote(); };
+
+  // A replay's caption on a plaque of its own, in the top left-hand corner. Sized to its caption
+  // when a replay gives it one: nothing is measured at start-up.
+  ReplayPlaque = shade("ReplayPlaque", {}, layout::PlaqueBlue, layout::NotePlaqueOpacity);
+  ReplayFrame =
+      &AddOutline(form_, "ReplayFrame", Shape::Kind::Rectangle, {}, layout::NoteFrameBorder, layout::PlaqueGold);
+  ReplayFrame->Visible = false;
+  ReplayLabel = &AddLabel(form_, "ReplayLabel", {}, "", layout::ReplayCaptionColour, layout::ReplayCaptionFont, false);
+  ReplayLabel->Visible = false;
 
   form_.Timer1.Interval = game::TickInterval;
   form_.Timer1.Enabled = true;
@@ -325,6 +329,29 @@ void GameForm::ShowNote(const std::vector<std::string>& lines, NoteCorner corner
   }
   form_.NoteTimer.Start(milliseconds);
 }
+
+void GameForm::ShowReplayCaption(const std::string& caption) {
+  using namespace layout;
+  ReplayLabel->AutoSize = true;
+  ReplayLabel->SetCaption(caption);
+  ReplayLabel->Left = ReplayCaptionLeft + NotePadX;
+  ReplayLabel->Top = ReplayCaptionTop + NotePadY;
+  const Box box{ReplayCaptionLeft, ReplayCaptionTop, ReplayLabel->Width + 2 * NotePadX,
+                ReplayLabel->Height + 2 * NotePadY};
+  for (platform::Widget* widget : std::initializer_list<platform::Widget*>{ReplayPlaque, ReplayFrame}) {
+    widget->Left = box.Left;
+    widget->Top = box.Top;
+    widget->Width = box.Width;
+    widget->Height = box.Height;
+  }
+  for (platform::Widget* widget : ReplayWidgets()) widget->Visible = true;
+}
+
+void GameForm::HideReplayCaption() {
+  for (platform::Widget* widget : ReplayWidgets()) widget->Visible = false;
+}
+
+std::array<platform::Widget*, 3> GameForm::ReplayWidgets() const { return {ReplayPlaque, ReplayFrame, ReplayLabel}; }
 
 void GameForm::HideNote() {
   if (!NotePlaque->Visible) return;

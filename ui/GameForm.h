@@ -55,6 +55,9 @@ class GameForm : public game::Host {
   // note takes the place of the one showing, and a note goes with the screen it came on.
   // M's: the music on or off, in the top right-hand corner, on either screen.
   void ShowMusicNote(bool on);
+  // The caption of a replay playing, in the top left-hand corner, until hidden.
+  void ShowReplayCaption(const std::string& caption);
+  void HideReplayCaption();
   // What was wrong in the settings file, in the bottom left-hand corner of the menu (the first
   // few, each cut off at the window's edge).
   void ShowSettingsProblems(const std::vector<std::string>& problems);
@@ -75,7 +78,6 @@ class GameForm : public game::Host {
   platform::Label* PlayerTwoLiveLabel = nullptr;
   platform::Label* TimerLabel = nullptr;
   platform::ImageWidget* GetSizeImage = nullptr;
-  platform::Label* ReplayLabel = nullptr;  // "replay" and its speed, while one plays
   // Above everything else: the pause's veil, plaque, frame and captions, then the note's.
   platform::Shade* PauseShade = nullptr;
   platform::Shade* PausePlaque = nullptr;
@@ -85,6 +87,10 @@ class GameForm : public game::Host {
   platform::Shade* NotePlaque = nullptr;
   platform::Shape* NoteFrame = nullptr;
   std::array<platform::Label*, 4> NoteLabels{};
+  // A replay playing: "replay" and its speed, or "end of replay", on a plaque.
+  platform::Shade* ReplayPlaque = nullptr;
+  platform::Shape* ReplayFrame = nullptr;
+  platform::Label* ReplayLabel = nullptr;
 
   // game::Host
   platform::PictureRef LoadPictureFile(const std::string& path) override;
@@ -102,6 +108,7 @@ class GameForm : public game::Host {
   void SwitchMusic(const std::string& name);
   void ShowMenuControls();
   std::array<platform::Widget*, 5> PauseWidgets() const;
+  std::array<platform::Widget*, 3> ReplayWidgets() const;
   enum class NoteCorner { TopRight, BottomLeft };
   void ShowNote(const std::vector<std::string>& lines, NoteCorner corner, std::int32_t milliseconds);
   void HideNote();

@@ -87,11 +87,6 @@ inline constexpr Rgb ButtonColour{128, 128, 128};
 inline constexpr Dialog AboutDialog{599, 213, {3, 3, 592, 208}, 3, {64, 64, 64}, {255, 255, 128}};
 inline constexpr Box AboutButton{153, 174, 259, 28};
 
-// The caption of a replay playing ("replay x4"), on the clear sky under the left player's lives.
-inline constexpr Box ReplayCaption{34, 58, 0, 0};
-inline constexpr Rgb ReplayCaptionColour{24, 40, 96};
-inline constexpr Font ReplayCaptionFont{15.75, true, true};
-
 // The pause and the notes, in the colours of the game's plaques: dark blue (over what lies under
 // it, at an opacity of 0 to 255) in a gold frame.
 inline constexpr Rgb PlaqueBlue{16, 18, 52};
@@ -114,5 +109,9 @@ inline constexpr Rgb NoteColour{255, 255, 255};
 inline constexpr Font MusicNoteFont{12, true, true}, ProblemsNoteFont{12, true, false};
 inline constexpr int MusicNoteRight = 612, MusicNoteTop = 58;
 inline constexpr int ProblemsNoteLeft = 8, ProblemsNoteBottom = 472;
+// The caption of a replay playing ("replay x4"), on a note's plaque under the left player's lives.
+inline constexpr int ReplayCaptionLeft = 28, ReplayCaptionTop = 58;
+inline constexpr Rgb ReplayCaptionColour{255, 255, 0};
+inline constexpr Font ReplayCaptionFont{14.25, true, true};
 
 }  // namespace ui::layout

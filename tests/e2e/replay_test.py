@@ -302,7 +302,7 @@ def replays_from_the_menu():
     X.wait_until("the replays dialog closed", lambda: not game.dialogs(), 5)
     game.key("plus", "plus", "plus")
     X.wait_until("the replay's last picture", lambda: game.shot().without(X.REPLAY_CAPTION).rgb == end, 20, 0.05)
-    X.check(game.shot().crop(X.REPLAY_CAPTION).count((24, 40, 96)) > 50, "no \"end of replay\" caption")
+    X.check(game.shot().crop(X.REPLAY_CAPTION).count(X.YELLOW) > 50, "no \"end of replay\" caption")
     game.key("Escape")
     X.wait_until("the replays dialog again", game.dialogs, 5)
     game.key("Up", "Delete", "Return")

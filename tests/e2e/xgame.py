@@ -38,7 +38,7 @@ EXIT_CAPTION = (246, 309, 196, 37)
 CAPTION_BOXES = [(234, 63, 196, 37), (234, 135, 196, 37), (234, 216, 196, 37), EXIT_CAPTION]  # the menu's labels
 # The heads-up labels of a match, with room for two digits (the label grows with its text).
 # Where a replay playing in the window says so ("replay x4", "end of replay"): the runner draws none.
-REPLAY_CAPTION = (30, 54, 250, 34)
+REPLAY_CAPTION = (24, 54, 256, 40)
 HUD_BOXES = {"left lives": ((39, 12, 40, 36), LIGHT_YELLOW),
              "countdown": ((285, 27, 40, 36), RED),
              "right lives": ((531, 12, 40, 36), RING)}
