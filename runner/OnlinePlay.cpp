@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <csignal>
 #include <fstream>
 #include <optional>
 
@@ -29,6 +30,11 @@ extern "C" void Leaving(int) { leaving = true; }
 
 void CatchLeaving() {
   platform::CatchEndSignals();
+#ifdef _WIN32
+  // Windows' C library has signal() alone: Ctrl+C comes as SIGINT.
+  for (int signal : {SIGINT, SIGTERM})
+    if (std::signal(signal, Leaving) == SIG_IGN) std::signal(signal, SIG_IGN);
+#else
   struct sigaction action {};
   action.sa_handler = Leaving;
   sigemptyset(&action.sa_mask);
@@ -38,6 +44,7 @@ void CatchLeaving() {
     if (sigaction(signal, nullptr, &before) == 0 && before.sa_handler == SIG_IGN) continue;
     sigaction(signal, &action, nullptr);
   }
+#endif
 }
 
 class SocketLink : public net::Link {

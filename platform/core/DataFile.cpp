@@ -122,14 +122,15 @@ std::string Whole(const std::string& name) {
   if (name.empty() || IsAbsolutePath(name)) return name;
   char here[4096];
   if (::getcwd(here, sizeof here) == nullptr) return name;  // a folder since removed: as asked
-#ifdef _WIN32
-  for (char* c = here; *c != '\0'; ++c)
-    if (*c == '\\') *c = '/';
-#endif
   std::string_view rest = name;
   while (rest.size() >= 2 && rest.substr(0, 2) == "./") rest.remove_prefix(2);
   const std::string folder = here;
-  return (folder == "/" ? folder : folder + "/") + std::string(rest == "." ? std::string_view() : rest);
+  std::string whole = (folder == "/" ? folder : folder + "/") + std::string(rest == "." ? std::string_view() : rest);
+#ifdef _WIN32
+  for (char& c : whole)
+    if (c == '\\') c = '/';
+#endif
+  return whole;
 }
 
 }  // namespace

@@ -3,6 +3,9 @@
 
   - every runner transcript of tests/scripts/ through tamblix-trace.exe, byte for byte the one
     Linux prints, with the same exit status;
+  - the file-safety rules with Windows' own calls: tamblix-trace.exe from a folder holding a copy of
+    Data\ with one file missing, a folder in its place, one too large or empty, ends with status 1
+    and one line on stderr naming the file and the reason;
   - the game from the unzipped tamblix-1.0-windows-x64.zip on an Xvfb of its own: its 640 x 480
     window named "Tamblix" shows the menu, and the exit item ends it with status 0;
   - the same folder without Data\\Net.bmp: the game's error window (named "Tamblix") shows, and
@@ -85,6 +88,44 @@ def transcripts():
                            % (os.path.basename(script), first + 1, lines[first] if first < len(lines) else b"",
                               want[first] if first < len(want) else b""))
     print("     %d transcripts the same as on Linux" % len(scripts), flush=True)
+
+
+def spoil(name, how):
+    def damage(data):
+        path = os.path.join(data, name)
+        os.remove(path)
+        if how == "folder":
+            os.mkdir(path)
+        elif how == "large":
+            with open(path, "wb") as f:
+                f.truncate(17 << 20)  # past the 16 MiB any data file of the game can be
+        elif how == "empty":
+            open(path, "wb").close()
+    return damage
+
+
+def damaged_data():
+    cases = [
+        ("Net.bmp", "missing", "file not found"),
+        ("Fback.jpg", "folder", "is a folder, not a file"),
+        ("menu.jpg", "large", "more than the 16777216 a data file of this game can be"),
+        ("Net.bmp", "empty", "file is empty"),
+    ]
+    runner = os.path.join(BUILD, "tamblix-trace.exe")
+    script = os.path.join(PROJECT, "tests", "scripts", "menu_flow.trace")
+    for name, how, reason in cases:
+        folder = os.path.join(Check.session.tmp, "damaged-%s-%s" % (how, name))
+        shutil.copytree(os.path.join(PROJECT, "Data"), os.path.join(folder, "Data"))
+        spoil(name, how)(os.path.join(folder, "Data"))
+        done = subprocess.run([WINE, runner, script], cwd=folder, env=wine_env(), stdin=subprocess.DEVNULL,
+                              capture_output=True, timeout=120)
+        err = done.stderr.decode(errors="replace")
+        X.check(done.returncode == 1, "%s %s: exit status %d, not 1; stderr:\n%s" % (name, how, done.returncode, err))
+        lines = err.splitlines()
+        X.check(len(lines) == 1 and lines[0].startswith("tamblix-trace: ") and
+                "/Data/%s: " % name in lines[0] and lines[0].endswith(reason),
+                "%s %s: stderr is not one line naming the file and \"%s\":\n%s" % (name, how, reason, err))
+    print("     %d damaged copies of Data\\ refused by name and reason" % len(cases), flush=True)
 
 
 def unzipped(damage=None):
@@ -207,7 +248,7 @@ def main():
     with X.Session() as session:
         Check.session = session
         try:
-            return X.run([transcripts, zip_game, zip_game_without_net_bmp, installer], deadline=1200)
+            return X.run([transcripts, damaged_data, zip_game, zip_game_without_net_bmp, installer], deadline=1200)
         finally:
             subprocess.run([WINESERVER, "--kill"], env=wine_env(), timeout=60)
 
