@@ -20,6 +20,8 @@ struct Options {
   std::optional<std::string> ReplayFile;  // --replay FILE
   std::optional<double> Speed;            // --speed N, with --replay only
   bool Record = true;                     // --no-record: keep no replay of this session
+
+  bool operator==(const Options&) const = default;
 };
 
 // The bounds of the numeric options.

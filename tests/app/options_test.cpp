@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "app/GameSession.h"
 #include "app/Options.h"
 
@@ -15,34 +18,44 @@ TEST(Options, NoneLeavesEverythingToTheSettings) {
   EXPECT_TRUE(parsed.Values.Record);
 }
 
-TEST(Options, EachOptionInBothSpellings) {
-  const auto a = ParseOptions({"--scale", "3", "--fullscreen", "--lang", "en", "--no-music", "--volume", "0",
-                               "--replay", "m.replay", "--speed", "4", "--no-record"});
-  ASSERT_EQ(a.Error, "");
-  EXPECT_EQ(a.Values.Scale, 3);
-  EXPECT_EQ(a.Values.FullScreen, true);
-  EXPECT_EQ(a.Values.Language, "en");
-  EXPECT_EQ(a.Values.Music, false);
-  EXPECT_EQ(a.Values.Volume, 0);
-  EXPECT_EQ(a.Values.ReplayFile, "m.replay");
-  EXPECT_EQ(a.Values.Speed, 4.0);
-  EXPECT_FALSE(a.Values.Record);
+// Each option in both spellings, "--name value" and "--name=value": the whole of what is parsed.
+struct Good {
+  std::vector<std::string> Arguments;
+  app::Options Want;
+};
 
-  const auto b =
-      ParseOptions({"--scale=8", "--windowed", "--lang=ru", "--music", "--volume=100", "--replay=x", "--speed=0.5"});
-  ASSERT_EQ(b.Error, "");
-  EXPECT_EQ(b.Values.Scale, 8);
-  EXPECT_EQ(b.Values.FullScreen, false);
-  EXPECT_EQ(b.Values.Language, "ru");
-  EXPECT_EQ(b.Values.Music, true);
-  EXPECT_EQ(b.Values.Volume, 100);
-  EXPECT_EQ(b.Values.Speed, 0.5);
+class OptionsTake : public ::testing::TestWithParam<Good> {};
 
-  // The later of two contradicting options wins, as on most command lines.
-  EXPECT_EQ(ParseOptions({"--fullscreen", "--windowed"}).Values.FullScreen, false);
-  EXPECT_TRUE(ParseOptions({"-h"}).Values.Help);
-  EXPECT_TRUE(ParseOptions({"--version"}).Values.Version);
+TEST_P(OptionsTake, EveryValueAndNothingElse) {
+  const auto parsed = ParseOptions(GetParam().Arguments);
+  ASSERT_EQ(parsed.Error, "");
+  EXPECT_TRUE(parsed.Values == GetParam().Want);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, OptionsTake,
+    ::testing::Values(Good{{"--scale", "3", "--fullscreen", "--lang", "en", "--no-music", "--volume", "0", "--replay",
+                            "m.replay", "--speed", "4", "--no-record"},
+                           {.Scale = 3,
+                            .FullScreen = true,
+                            .Language = "en",
+                            .Music = false,
+                            .Volume = 0,
+                            .ReplayFile = "m.replay",
+                            .Speed = 4.0,
+                            .Record = false}},
+                      Good{{"--scale=8", "--windowed", "--lang=ru", "--music", "--volume=100", "--replay=x",
+                            "--speed=0.5"},
+                           {.Scale = 8,
+                            .FullScreen = false,
+                            .Language = "ru",
+                            .Music = true,
+                            .Volume = 100,
+                            .ReplayFile = "x",
+                            .Speed = 0.5}},
+                      // The later of two contradicting options wins, as on most command lines.
+                      Good{{"--fullscreen", "--windowed"}, {.FullScreen = false}}, Good{{"-h"}, {.Help = true}},
+                      Good{{"--help"}, {.Help = true}}, Good{{"--version"}, {.Version = true}}));
 
 struct Bad {
   std::vector<std::string> Arguments;

@@ -22,6 +22,7 @@
 #include "platform/headless/HeadlessServices.h"
 #include "platform/sdl/SdlApplication.h"
 #include "runner/Runner.h"
+#include "tests/FailureOf.h"
 #include "tests/platform/LoopWatchdog.h"
 #include "ui/GameForm.h"
 
@@ -351,14 +352,11 @@ struct BadReplay {
 class ReplayReaderRefuses : public ::testing::TestWithParam<BadReplay> {};
 
 TEST_P(ReplayReaderRefuses, NamingTheFileAndTheLine) {
-  try {
-    app::ParseReplay(GetParam().Text, "m.replay");
-    FAIL() << "accepted: " << GetParam().Text;
-  } catch (const platform::Failure& failure) {
-    EXPECT_EQ(failure.Kind(), platform::FailureKind::Script);
-    EXPECT_EQ(failure.Subject(), GetParam().Subject);
-    EXPECT_NE(failure.Reason().find(GetParam().Reason), std::string::npos) << failure.Reason();
-  }
+  const auto failure = tests::FailureOf([&] { app::ParseReplay(GetParam().Text, "m.replay"); });
+  ASSERT_TRUE(failure) << "accepted: " << GetParam().Text;
+  EXPECT_EQ(failure->Kind(), platform::FailureKind::Script);
+  EXPECT_EQ(failure->Subject(), GetParam().Subject);
+  EXPECT_NE(failure->Reason().find(GetParam().Reason), std::string::npos) << failure->Reason();
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -378,12 +376,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(ReplayReader, RefusesALineTooLongAndTakesCarriageReturns) {
   const std::string longLine = "# Tamblix 1.0 replay\ntick 1\n" + std::string(runner::MaxLineBytes + 1, '#') + "\n";
-  try {
-    app::ParseReplay(longLine, "long.replay");
-    FAIL();
-  } catch (const platform::Failure& failure) {
-    EXPECT_EQ(failure.Subject(), "long.replay, line 3");
-  }
+  const auto failure = tests::FailureOf([&] { app::ParseReplay(longLine, "long.replay"); });
+  ASSERT_TRUE(failure);
+  EXPECT_EQ(failure->Subject(), "long.replay, line 3");
   const app::Replay replay = app::ParseReplay("# Tamblix 0.9 replay: x\r\ntick 2\r\n# the match\r\ntick 3\r\n", "r");
   EXPECT_EQ(replay.Version, "0.9");
   EXPECT_EQ(replay.Before.size(), 1u);
@@ -393,12 +388,10 @@ TEST(ReplayReader, RefusesALineTooLongAndTakesCarriageReturns) {
 
 TEST(ReplayReader, AFileThatIsNoReplayFileIsNamed) {
   for (const char* path : {"/nonexistent/m.replay", "/tmp", "/dev/zero"}) {
-    try {
-      app::ReadReplay(path);
-      FAIL() << path;
-    } catch (const platform::Failure& failure) {
-      EXPECT_EQ(failure.Subject(), path);
-    }
+    const auto failure = tests::FailureOf([&] { app::ReadReplay(path); });
+    EXPECT_TRUE(failure) << path;
+    if (!failure) continue;
+    EXPECT_EQ(failure->Subject(), path);
   }
 }
 
@@ -411,13 +404,12 @@ TEST(ReplayPlayer, ARunOutOfRandomValuesNamesTheLine) {
   ui::GameForm game(player);
   player.Attach(game);
   game.Window().OnLoad();
-  try {
+  const auto failure = tests::FailureOf([&] {
     for (int i = 0; i < 5; ++i) game.Window().Timer1.OnTimer();
-    FAIL();
-  } catch (const platform::Failure& failure) {
-    EXPECT_EQ(failure.Kind(), platform::FailureKind::Random);
-    EXPECT_EQ(failure.Subject(), "m, line 4");
-  }
+  });
+  ASSERT_TRUE(failure);
+  EXPECT_EQ(failure->Kind(), platform::FailureKind::Random);
+  EXPECT_EQ(failure->Subject(), "m, line 4");
 }
 
 TEST(ReplayPlayer, EscapeEndsItAndThePlayersInputCountsForNothing) {

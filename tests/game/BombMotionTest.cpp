@@ -6,6 +6,7 @@
 
 #include "FakeHost.h"
 #include "game/BombMotion.h"
+#include "tests/FailureOf.h"
 
 namespace gametest {
 namespace {
@@ -159,16 +160,9 @@ TEST_F(BombTest, DragNearZeroSwingsForEverWhileXStops) {
 
 TEST_F(BombTest, PositionOutOfSixteenBitsIsAnOverflow) {
   Place(32767, 100, 1.0f + 0.5f, 0.0f);
-  EXPECT_THROW(
-      {
-        try {
-          StepBomb();
-        } catch (const platform::Failure& failure) {
-          EXPECT_EQ(failure.Kind(), platform::FailureKind::Overflow);
-          throw;
-        }
-      },
-      platform::Failure);
+  const auto failure = tests::FailureOf([] { StepBomb(); });
+  ASSERT_TRUE(failure);
+  EXPECT_EQ(failure->Kind(), platform::FailureKind::Overflow);
 }
 
 }  // namespace

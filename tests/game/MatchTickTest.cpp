@@ -9,6 +9,7 @@
 
 #include "FakeHost.h"
 #include "game/MatchTick.h"
+#include "tests/FailureOf.h"
 
 namespace gametest {
 namespace {
@@ -308,12 +309,9 @@ class TickOverflowTest : public TickTest, public ::testing::WithParamInterface<O
 TEST_P(TickOverflowTest, RaisesAnOverflowFailure) {
   StartPlay(1);
   GetParam().Setup(host);
-  try {
-    MatchTick();
-    FAIL() << "no failure raised";
-  } catch (const platform::Failure& failure) {
-    EXPECT_EQ(failure.Kind(), platform::FailureKind::Overflow);
-  }
+  const auto failure = tests::FailureOf([&] { MatchTick(); });
+  ASSERT_TRUE(failure) << "no failure raised";
+  EXPECT_EQ(failure->Kind(), platform::FailureKind::Overflow);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, TickOverflowTest,

@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "game/Numeric.h"
+#include "tests/FailureOf.h"
 
 namespace gametest {
 namespace {
@@ -26,12 +27,10 @@ TEST(NumericTest, OutOfSixteenBitsIsAnOverflowFailure) {
   };
   for (std::size_t i = 0; i < std::size(cases); ++i) {
     SCOPED_TRACE(i);
-    try {
-      cases[i]();
-      ADD_FAILURE() << "no failure raised";
-    } catch (const platform::Failure& failure) {
-      EXPECT_EQ(failure.Kind(), platform::FailureKind::Overflow);
-    }
+    const auto failure = tests::FailureOf([&] { cases[i](); });
+    EXPECT_TRUE(failure) << "no failure raised";
+    if (!failure) continue;
+    EXPECT_EQ(failure->Kind(), platform::FailureKind::Overflow);
   }
   EXPECT_EQ(Add16(32766, 1), 32767);
   EXPECT_EQ(Sub16(-32767, 1), -32768);

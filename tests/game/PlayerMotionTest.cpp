@@ -6,6 +6,7 @@
 
 #include "FakeHost.h"
 #include "game/PlayerMotion.h"
+#include "tests/FailureOf.h"
 
 namespace gametest {
 namespace {
@@ -132,12 +133,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(StepPlayerTest, PositionOutOfSixteenBitsIsAnOverflow) {
   Actor p = Player(100, 32760, 0.0f, 8.0f, False16);
-  try {
-    StepPlayer(p);
-    FAIL() << "no failure raised";
-  } catch (const platform::Failure& failure) {
-    EXPECT_EQ(failure.Kind(), platform::FailureKind::Overflow);
-  }
+  const auto failure = tests::FailureOf([&] { StepPlayer(p); });
+  ASSERT_TRUE(failure) << "no failure raised";
+  EXPECT_EQ(failure->Kind(), platform::FailureKind::Overflow);
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "platform/DataFile.h"
 #include "platform/Failure.h"
 #include "platform/Picture.h"
+#include "tests/FailureOf.h"
 
 namespace fs = std::filesystem;
 using platform::FailureKind;
@@ -77,13 +78,9 @@ class PictureFiles : public ::testing::Test {
 
   // The failure LoadPictureFile raises for `path`; fails the test when it raises none.
   static platform::Failure LoadFailure(const std::string& path) {
-    try {
-      platform::LoadPictureFile(path);
-    } catch (const platform::Failure& f) {
-      return f;
-    }
-    ADD_FAILURE() << path << " loaded without a failure";
-    return platform::Failure(FailureKind::DataFile, "", "");
+    const auto failure = tests::FailureOf([&] { platform::LoadPictureFile(path); });
+    EXPECT_TRUE(failure) << path << " loaded without a failure";
+    return failure.value_or(platform::Failure(FailureKind::DataFile, "", ""));
   }
 
   std::string dir_;

@@ -9,11 +9,13 @@
 #include <functional>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/Failure.h"
 #include "platform/Form.h"
 #include "platform/sdl/SdlApplication.h"
+#include "tests/FailureOf.h"
 #include "tests/platform/LoopWatchdog.h"
 
 namespace {
@@ -156,15 +158,24 @@ TEST_F(SdlApplicationLoop, KeysReachTheFormByScancode) {
     PushKey(SDL_KEYDOWN, main + 100, SDL_SCANCODE_W, 'w');  // a window that is gone
     PushKey(SDL_KEYUP, main + 100, SDL_SCANCODE_RETURN, SDLK_RETURN);
     PushKey(SDL_KEYDOWN, main, SDL_SCANCODE_MUTE, SDLK_MUTE);  // no code
-    SDL_Event shifted{};
-    shifted.type = SDL_KEYDOWN;
-    shifted.key.windowID = main;
-    shifted.key.keysym.scancode = SDL_SCANCODE_LEFT;
-    shifted.key.keysym.mod = KMOD_LSHIFT | KMOD_RCTRL;
-    SDL_PushEvent(&shifted);
+    const auto pushWithMods = [main](SDL_Scancode scancode, SDL_Keycode sym, Uint16 mod) {
+      SDL_Event event{};
+      event.type = SDL_KEYDOWN;
+      event.key.windowID = main;
+      event.key.keysym.scancode = scancode;
+      event.key.keysym.sym = sym;
+      event.key.keysym.mod = mod;
+      SDL_PushEvent(&event);
+    };
+    pushWithMods(SDL_SCANCODE_LEFT, 0, KMOD_LSHIFT | KMOD_RCTRL);
+    // "Ф", "В" and "Ц" with Caps Lock and Shift under a Russian layout: still A, D and W.
+    for (const auto& [scancode, sym] :
+         {std::pair{SDL_SCANCODE_A, 0x0424}, {SDL_SCANCODE_D, 0x0412}, {SDL_SCANCODE_W, 0x0426}})
+      pushWithMods(scancode, sym, KMOD_CAPS | KMOD_LSHIFT);
   });
   EXPECT_EQ(Run(), 0);
-  EXPECT_EQ(log_, (std::vector<std::string>{"down 65 0", "down 65 0", "up 65", "down 37 3"}));
+  EXPECT_EQ(log_, (std::vector<std::string>{"down 65 0", "down 65 0", "up 65", "down 37 3", "down 65 1", "down 68 1",
+                                            "down 87 1"}));
 }
 
 // Hovering reports the hot spot under the pointer; a click is the left button going down and up
@@ -364,12 +375,9 @@ TEST_F(SdlApplicationModal, QuitWhileUpEndsBothLoops) {
 // The load event runs before the window opens; its failure leaves Run as it was raised.
 TEST_F(SdlApplicationLoop, LoadFailurePropagates) {
   form_.OnLoad = [] { platform::Fail(platform::FailureKind::DataFile, "Data/menu.jpg", "file not found"); };
-  try {
-    Run();
-    ADD_FAILURE() << "Run returned";
-  } catch (const platform::Failure& failure) {
-    EXPECT_EQ(failure.Subject(), "Data/menu.jpg");
-  }
+  const auto failure = tests::FailureOf([&] { Run(); });
+  ASSERT_TRUE(failure) << "Run returned";
+  EXPECT_EQ(failure->Subject(), "Data/menu.jpg");
   EXPECT_EQ(WindowTitled("Tamblix"), nullptr);
 }
 
@@ -388,19 +396,13 @@ TEST(SdlApplicationDisplay, NoDisplayIsADisplayFailure) {
     }
     unsetenv(s.Name);
   }
-  std::string reason;
-  bool opened = false;
-  try {
-    SdlApplication app;
-    opened = true;
-  } catch (const platform::Failure& failure) {
-    EXPECT_EQ(failure.Kind(), platform::FailureKind::Display);
-    EXPECT_EQ(failure.Subject(), "display");
-    reason = failure.Reason();
-  }
+  const auto failure = tests::FailureOf([] { SdlApplication app; });
   for (const Saved& s : saved)
     if (s.Set) setenv(s.Name, s.Value.c_str(), 1);
-  if (opened) GTEST_SKIP() << "a display was found without DISPLAY";
+  if (!failure) GTEST_SKIP() << "a display was found without DISPLAY";
+  EXPECT_EQ(failure->Kind(), platform::FailureKind::Display);
+  EXPECT_EQ(failure->Subject(), "display");
+  const std::string& reason = failure->Reason();
   EXPECT_EQ(reason.rfind("no display available: ", 0), 0u) << reason;
   EXPECT_NE(reason.find("set DISPLAY or run under a desktop session"), std::string::npos) << reason;
 }

@@ -48,18 +48,9 @@ TEST(KeyTable, LettersRunInOrder) {
     EXPECT_EQ(VirtualKeyFromScancode(SDL_SCANCODE_A + i), 65 + i) << static_cast<char>('A' + i);
 }
 
-// Under a Russian layout the key left of S types "ф", its keycode says so, and with Caps Lock or
-// Shift it types "Ф": the code comes from the scancode alone, which is A in every case.
-TEST(KeyTable, RussianLayoutKeysKeepTheirLatinCodes) {
-  const KeyCase russian[] = {{SDL_SCANCODE_A, 65}, {SDL_SCANCODE_D, 68}, {SDL_SCANCODE_W, 87}, {SDL_SCANCODE_Q, 81}};
-  for (const KeyCase& key : russian) {
-    SDL_Keysym keysym{};
-    keysym.scancode = key.Scancode;
-    keysym.sym = 0x0444;  // "ф", what the layout puts on the key
-    keysym.mod = KMOD_CAPS | KMOD_LSHIFT;
-    EXPECT_EQ(VirtualKeyFromScancode(keysym.scancode), key.VirtualKey) << SDL_GetScancodeName(key.Scancode);
-  }
-}
+// The layout's own symbol and Caps Lock never reach the function: what a Russian layout types on
+// these keys is checked through the window's loop (sdl_application_test.cpp,
+// KeysReachTheFormByScancode).
 
 struct ModCase {
   int Keymod;

@@ -20,6 +20,7 @@
 #include "platform/music/ThreadClock.h"
 #include "platform/music/TuneSynth.h"
 #include "platform/sdl/SdlMusic.h"
+#include "tests/FailureOf.h"
 #include "tests/ReadFile.h"
 #include "tests/platform/MidiBytes.h"
 
@@ -251,14 +252,12 @@ TEST_F(SdlMusicPlayer, BrokenOrMissingTuneFailsNamingThePath) {
       {"Big.mid", "is " + std::to_string(kTune.size() + platform::kMaxTuneBytes) +
                       " bytes, more than the 1048576 a data file of this game can be"}};
   for (const auto& [name, reason] : cases) {
-    try {
-      music_->SetMusicFile(PathOf(name));
-      ADD_FAILURE() << name << " loaded";
-    } catch (const platform::Failure& failure) {
-      EXPECT_EQ(failure.Kind(), platform::FailureKind::DataFile) << name;
-      EXPECT_EQ(failure.Subject(), PathOf(name));
-      EXPECT_EQ(failure.Reason(), reason) << name;
-    }
+    const auto failure = tests::FailureOf([&] { music_->SetMusicFile(PathOf(name)); });
+    EXPECT_TRUE(failure) << name << " loaded";
+    if (!failure) continue;
+    EXPECT_EQ(failure->Kind(), platform::FailureKind::DataFile) << name;
+    EXPECT_EQ(failure->Subject(), PathOf(name));
+    EXPECT_EQ(failure->Reason(), reason) << name;
   }
   // The tune named before stays the current one.
   music_->SetMusicFile(PathOf("Menu.mid"));

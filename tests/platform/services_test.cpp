@@ -7,6 +7,7 @@
 
 #include "platform/Failure.h"
 #include "platform/headless/HeadlessServices.h"
+#include "tests/FailureOf.h"
 
 using platform::Failure;
 using platform::FailureKind;
@@ -17,17 +18,14 @@ TEST(ErrorReport, WritesOneLineShowsTheBoxAndReturnsOne) {
   std::vector<std::string> boxes;
   platform::SetMessageBoxSink(
       [&](const std::string& title, const std::string& text) { boxes.push_back(title + "|" + text); });
-  Failure failure(FailureKind::DataFile, "Data/Fback.jpg", "file not found");
-  try {
-    platform::Fail(FailureKind::DataFile, "Data/Fback.jpg", "file not found");
-  } catch (const Failure& f) {
-    failure = f;
-  }
-  EXPECT_EQ(failure.Kind(), FailureKind::DataFile);
-  EXPECT_STREQ(failure.what(), "Data/Fback.jpg: file not found");
+  const auto failure =
+      tests::FailureOf([] { platform::Fail(FailureKind::DataFile, "Data/Fback.jpg", "file not found"); });
+  ASSERT_TRUE(failure);
+  EXPECT_EQ(failure->Kind(), FailureKind::DataFile);
+  EXPECT_STREQ(failure->what(), "Data/Fback.jpg: file not found");
 
   ::testing::internal::CaptureStderr();
-  const int status = platform::ReportFailure(failure);
+  const int status = platform::ReportFailure(*failure);
   EXPECT_EQ(::testing::internal::GetCapturedStderr(), "tamblix: Data/Fback.jpg: file not found\n");
   EXPECT_EQ(status, 1);
   EXPECT_EQ(boxes, std::vector<std::string>{"Tamblix|Data/Fback.jpg: file not found"});
@@ -118,12 +116,9 @@ TEST_F(Headless, ShowModalPressesTheDefaultButtonOrHandsTheDialogOver) {
 
 TEST_F(Headless, ADialogNothingClosesIsAFailureNotAHang) {
   ok_->Default = false;
-  try {
-    services_.ShowModal(dialog_, owner_);
-    ADD_FAILURE() << "ShowModal returned with the dialog open";
-  } catch (const Failure& f) {
-    EXPECT_EQ(f.Subject(), "WinForm");
-  }
+  const auto f = tests::FailureOf([&] { services_.ShowModal(dialog_, owner_); });
+  ASSERT_TRUE(f) << "ShowModal returned with the dialog open";
+  EXPECT_EQ(f->Subject(), "WinForm");
 }
 
 TEST_F(Headless, RandomMusicAndTheEnd) {

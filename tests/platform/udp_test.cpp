@@ -8,6 +8,7 @@
 
 #include "platform/Failure.h"
 #include "platform/Udp.h"
+#include "tests/FailureOf.h"
 
 namespace {
 
@@ -78,13 +79,10 @@ TEST(UdpSocket, AHostReadsOnlyTheGuestItKept) {
 
 TEST(UdpSocket, APortInUseIsANetworkFailureNamingIt) {
   const std::unique_ptr<platform::UdpSocket> first = platform::ListenUdp(0);
-  try {
-    platform::ListenUdp(first->LocalPort());
-    ADD_FAILURE() << "a second socket on the same port";
-  } catch (const platform::Failure& f) {
-    EXPECT_EQ(f.Kind(), platform::FailureKind::Network);
-    EXPECT_EQ(f.Subject(), "UDP port " + std::to_string(first->LocalPort()));
-  }
+  const auto f = tests::FailureOf([&] { platform::ListenUdp(first->LocalPort()); });
+  ASSERT_TRUE(f) << "a second socket on the same port";
+  EXPECT_EQ(f->Kind(), platform::FailureKind::Network);
+  EXPECT_EQ(f->Subject(), "UDP port " + std::to_string(first->LocalPort()));
   EXPECT_NE(platform::SystemRandom64(), platform::SystemRandom64());
 }
 

@@ -2,6 +2,7 @@
 
 #include "platform/Failure.h"
 #include "runner/Script.h"
+#include "tests/FailureOf.h"
 
 namespace {
 
@@ -52,14 +53,11 @@ struct BadLine {
 class ScriptParseRejects : public ::testing::TestWithParam<BadLine> {};
 
 TEST_P(ScriptParseRejects, NamesTheLineAndTheReason) {
-  try {
-    ParseLine(GetParam().Line, 17);
-    FAIL() << "accepted: " << GetParam().Line;
-  } catch (const platform::Failure& failure) {
-    EXPECT_EQ(failure.Kind(), platform::FailureKind::Script);
-    EXPECT_NE(failure.Subject().find("17"), std::string::npos);
-    EXPECT_NE(failure.Reason().find(GetParam().Reason), std::string::npos) << failure.Reason();
-  }
+  const auto failure = tests::FailureOf([&] { ParseLine(GetParam().Line, 17); });
+  ASSERT_TRUE(failure) << "accepted: " << GetParam().Line;
+  EXPECT_EQ(failure->Kind(), platform::FailureKind::Script);
+  EXPECT_NE(failure->Subject().find("17"), std::string::npos);
+  EXPECT_NE(failure->Reason().find(GetParam().Reason), std::string::npos) << failure->Reason();
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -87,25 +85,20 @@ TEST(ScriptParse, ACommandSetLimitsWhatIsTaken) {
   EXPECT_EQ(ParseLine("keydown 39", 1, input)->Kind, CommandKind::KeyDown);
   EXPECT_EQ(ParseLine("tick 5", 1, input)->Number, 5);
   for (const char* line : {"shot /etc/passwd.png", "shot x.bmp", "set Bomb.X 1", "click 0", "ui"}) {
-    try {
-      ParseLine(line, 9, input);
-      ADD_FAILURE() << "accepted: " << line;
-    } catch (const platform::Failure& failure) {
-      EXPECT_EQ(failure.Subject(), "script line 9");
-      EXPECT_NE(failure.Reason().find("is not allowed here"), std::string::npos) << failure.Reason();
-    }
+    const auto failure = tests::FailureOf([&] { ParseLine(line, 9, input); });
+    EXPECT_TRUE(failure) << "accepted: " << line;
+    if (!failure) continue;
+    EXPECT_EQ(failure->Subject(), "script line 9");
+    EXPECT_NE(failure->Reason().find("is not allowed here"), std::string::npos) << failure->Reason();
   }
 }
 
 TEST(ScriptParse, LineNumbersPastThirtyTwoBits) {
   const std::int64_t line = (std::int64_t{1} << 40) + 1;
   EXPECT_EQ(ParseLine("tick", line)->Line, line);
-  try {
-    ParseLine("jump", line);
-    FAIL();
-  } catch (const platform::Failure& failure) {
-    EXPECT_EQ(failure.Subject(), "script line 1099511627777");
-  }
+  const auto failure = tests::FailureOf([&] { ParseLine("jump", line); });
+  ASSERT_TRUE(failure);
+  EXPECT_EQ(failure->Subject(), "script line 1099511627777");
 }
 
 TEST(ScriptParse, ExcerptsAreShortAndEscaped) {

@@ -14,6 +14,7 @@
 #include "platform/Failure.h"
 #include "platform/VirtualKeys.h"
 #include "platform/headless/HeadlessServices.h"
+#include "tests/FailureOf.h"
 #include "tests/ReadFile.h"
 #include "ui/FormAbout.h"
 #include "ui/GameForm.h"
@@ -125,7 +126,7 @@ TEST_F(Language, EveryWindowSpeaksEnglish) {
   // The about box's lines take the size of their text: in English too they stay inside its frame.
   ui::FormAbout about;
   for (const platform::Label* label : {about.Label1, about.Label2, about.Label3, about.Label4, about.Label5}) {
-    EXPECT_LE(label->Left + label->Width, 3 + 592) << label->Caption();
+    EXPECT_LE(label->Left + label->Width, about.Shape1->Left + about.Shape1->Width) << label->Caption();
   }
 }
 
@@ -158,24 +159,15 @@ TEST_F(Language, TheCataloguesAreComplete) {
   }
 }
 
-std::string FailureOf(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const platform::Failure& failure) {
-    return failure.Subject() + ": " + failure.Reason();
-  }
-  return "";
-}
-
 TEST_F(Language, BadCodesAndMissingCataloguesAreNamed) {
   for (const char* code : {"", "e", "EN", "english", "en_us", "../en", "en/..", "en_GB_x"}) {
-    EXPECT_EQ(FailureOf([code] { ui::SetLanguage(code, kBuildLocale); }),
+    EXPECT_EQ(tests::FailureText([code] { ui::SetLanguage(code, kBuildLocale); }),
               "language \"" + std::string(code) + "\": not a language code (such as en)");
   }
-  const std::string missing = FailureOf([] { ui::SetLanguage("de", kBuildLocale); });
+  const std::string missing = tests::FailureText([] { ui::SetLanguage("de", kBuildLocale); });
   EXPECT_NE(missing.find("language \"de\": no catalogue de/LC_MESSAGES/tamblix.mo in "), std::string::npos) << missing;
   EXPECT_NE(missing.find(TAMBLIX_BUILD_LOCALE), std::string::npos) << missing;
-  EXPECT_EQ(FailureOf([] { ui::SetLanguage("ru", {}); }), "");
+  EXPECT_EQ(tests::FailureText([] { ui::SetLanguage("ru", {}); }), "");
   EXPECT_EQ(ui::Translated("ВЫХОД"), "ВЫХОД");
 }
 
@@ -220,11 +212,11 @@ TEST_F(Language, DamagedCataloguesAreRefused) {
   for (const Case& c : cases) {
     std::vector<std::uint8_t> bytes = good;
     c.Damage(bytes);
-    const std::string failure = FailureOf([&] { ui::ParseMessageCatalogue(bytes, "en.mo"); });
+    const std::string failure = tests::FailureText([&] { ui::ParseMessageCatalogue(bytes, "en.mo"); });
     EXPECT_EQ(failure.rfind("en.mo: not a usable message catalogue: ", 0), 0u) << c.What << ": " << failure;
     EXPECT_NE(failure.find(c.Reason), std::string::npos) << c.What << ": " << failure;
   }
-  EXPECT_EQ(FailureOf([] { ui::ReadMessageCatalogue("po"); }),
+  EXPECT_EQ(tests::FailureText([] { ui::ReadMessageCatalogue("po"); }),
             (std::filesystem::current_path() / "po").string() + ": is a folder, not a file");
 }
 

@@ -5,6 +5,7 @@
 
 #include "game/MatchState.h"
 #include "platform/Failure.h"
+#include "tests/FailureOf.h"
 #include "ui/SpriteSets.h"
 
 namespace {
@@ -117,19 +118,18 @@ TEST_F(LoadSpriteSetTest, AMissingFrameZeroStopsBeforeAnyOtherFile) {
 
 TEST_F(LoadSpriteSetTest, AMaskOfAnotherSizeIsAFailureNamingIt) {
   game::SpriteSet set;
-  try {
+  const auto failure = tests::FailureOf([&] {
     ui::LoadSpriteSet(
         set, "Char1", 1,
         [&](const std::string& path) {
           return Solid(path.back() == 'p' && path[path.size() - 5] == 'M' ? 99 : 100, 100, 0, path);
         },
         sizeImage);
-    FAIL() << "a mask of 99 x 100 for a 100 x 100 frame was accepted";
-  } catch (const platform::Failure& failure) {
-    EXPECT_EQ(failure.Kind(), platform::FailureKind::DataFile);
-    EXPECT_EQ(failure.Subject(), "Data/Char10000M.bmp");
-    EXPECT_NE(failure.Reason().find("99 x 100"), std::string::npos) << failure.Reason();
-  }
+  });
+  ASSERT_TRUE(failure) << "a mask of 99 x 100 for a 100 x 100 frame was accepted";
+  EXPECT_EQ(failure->Kind(), platform::FailureKind::DataFile);
+  EXPECT_EQ(failure->Subject(), "Data/Char10000M.bmp");
+  EXPECT_NE(failure->Reason().find("99 x 100"), std::string::npos) << failure->Reason();
 }
 
 }  // namespace
