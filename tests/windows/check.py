@@ -5,7 +5,8 @@
     Linux prints, with the same exit status;
   - the file-safety rules with Windows' own calls: tamblix-trace.exe from a folder holding a copy of
     Data\ with one file missing, a folder in its place, one too large or empty, ends with status 1
-    and one line on stderr naming the file and the reason;
+    and one line on stderr naming the file and the reason; a shot is written as a PNG file, and
+    refused into the data folder through a link to it;
   - the game from the unzipped tamblix-1.0-windows-x64.zip on an Xvfb of its own: its 640 x 480
     window named "Tamblix" shows the menu, and the exit item ends it with status 0;
   - the same folder without Data\\Net.bmp: the game's error window (named "Tamblix") shows, and
@@ -128,6 +129,24 @@ def damaged_data():
     print("     %d damaged copies of Data\\ refused by name and reason" % len(cases), flush=True)
 
 
+def shots():
+    """A shot is written as a PNG file, and never into the data folder, a link to it included."""
+    folder = os.path.join(Check.session.tmp, "shots")
+    shutil.copytree(os.path.join(PROJECT, "Data"), os.path.join(folder, "Data"))
+    os.symlink(os.path.join(folder, "Data"), os.path.join(folder, "into"))
+    runner = os.path.join(BUILD, "tamblix-trace.exe")
+    for script, status in (("shot menu.png\n", 0), ("shot into/menu.png\n", 5)):
+        with open(os.path.join(folder, "s.trace"), "w") as f:
+            f.write(script)
+        done = subprocess.run([WINE, runner, "s.trace"], cwd=folder, env=wine_env(), stdin=subprocess.DEVNULL,
+                              capture_output=True, timeout=120)
+        X.check(done.returncode == status, "%r: exit status %d, not %d; stderr:\n%s"
+                % (script, done.returncode, status, done.stderr.decode(errors="replace")))
+    with open(os.path.join(folder, "menu.png"), "rb") as f:
+        X.check(f.read(8) == b"\x89PNG\r\n\x1a\n", "the shot is no PNG file")
+    X.check(not os.path.exists(os.path.join(folder, "Data", "menu.png")), "a shot was written into the data folder")
+
+
 def unzipped(damage=None):
     """A fresh copy of the zip's folder in the session's temporary folder."""
     folder = os.path.join(Check.session.tmp, "zip-%d" % len(os.listdir(Check.session.tmp)))
@@ -248,7 +267,7 @@ def main():
     with X.Session() as session:
         Check.session = session
         try:
-            return X.run([transcripts, damaged_data, zip_game, zip_game_without_net_bmp, installer], deadline=1200)
+            return X.run([transcripts, damaged_data, shots, zip_game, zip_game_without_net_bmp, installer], deadline=1200)
         finally:
             subprocess.run([WINESERVER, "--kill"], env=wine_env(), timeout=60)
 
