@@ -11,6 +11,7 @@
 
 #include "app/KeyBindings.h"
 #include "app/MusicKey.h"
+#include "app/OnlineGame.h"
 #include "app/ReplayFolder.h"
 #include "app/ReplayList.h"
 #include "app/ReplayPlayer.h"
@@ -139,6 +140,27 @@ int PlayGame(const Options& options) {
       list->Attach();
     }
     gameForm.ShowSettingsProblems(settingsProblems);
+    // Online play, made only when the player asks for it.
+    std::unique_ptr<OnlineGame> online;
+    const auto playOnline = [&](const OnlineChoice& choice) {
+      if (!online) {
+        online = std::make_unique<OnlineGame>(gameForm, recorder.get(), [&replays](const RecordedMatch& match) {
+          if (replays) replays->Keep(match, std::time(nullptr));
+        });
+      }
+      online->Start(choice);
+    };
+    // --host and --join begin once the window has loaded, as the menu's N would.
+    if (options.HostPort || options.JoinHost) {
+      const OnlineChoice choice =
+          options.HostPort ? OnlineChoice{true, "", static_cast<std::uint16_t>(*options.HostPort)}
+                           : OnlineChoice{false, *options.JoinHost, static_cast<std::uint16_t>(options.JoinPort)};
+      platform::Form& window = gameForm.Window();
+      window.OnLoad = [load = window.OnLoad, choice, &playOnline] {
+        if (load) load();
+        playOnline(choice);
+      };
+    }
 
     // However the run ends, also by a failure inside the game, the match going on is kept (its
     // replay then shows how the failure came about), and the keys no longer look at this window.
@@ -146,12 +168,14 @@ int PlayGame(const Options& options) {
     struct Ending {
       ReplayRecorder* Recorder;
       platform::SdlApplication& Application;
+      std::unique_ptr<OnlineGame>& Online;
       ~Ending() {
+        if (Online) Online->Finish();
         Application.SetKeyTranslation(nullptr);
         Application.SetDisplayLostObserver(nullptr);
         if (Recorder != nullptr) Recorder->Finish();
       }
-    } ending{recorder.get(), application};
+    } ending{recorder.get(), application, online};
     if (recorder) application.SetDisplayLostObserver([&recorder] { recorder->Finish(); });
     return application.Run(gameForm.Window());
   } catch (...) {

@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "platform/SafeText.h"
+#include "platform/Udp.h"
 
 namespace app {
 
@@ -84,6 +85,25 @@ const std::vector<Option>& Table() {
          o.Speed = n;
          return std::string();
        }},
+      {"--host", "[PORT]", "play online: wait for another player on UDP port PORT (26517 if left out)",
+       [](Options& o, const std::string& v) {
+         int port = kOnlinePort;
+         std::string error = v.empty() ? std::string() : WholeNumber("--host", v, 1, 65535, port);
+         if (error.empty()) o.HostPort = port;
+         return error;
+       }},
+      {"--join", "ADDRESS[:PORT]", "play online with the player hosting at ADDRESS (port 26517 if left out)",
+       [](Options& o, const std::string& v) {
+         const std::optional<platform::UdpAddress> address =
+             platform::ParseUdpAddress(v, static_cast<std::uint16_t>(kOnlinePort));
+         if (!address) {
+           return "--join: " + Quoted(v) +
+                  " is not ADDRESS, ADDRESS:PORT or [IPV6ADDRESS]:PORT with a port from 1 to 65535";
+         }
+         o.JoinHost = address->Host;
+         o.JoinPort = address->Port;
+         return std::string();
+       }},
       {"--no-record", nullptr, "keep no replay of the matches of this session", Sets(&Options::Record, false)},
       {"--help", nullptr, "show this help and exit", Sets(&Options::Help, true)},
       {"--version", nullptr, "show the game's version and exit", Sets(&Options::Version, true)},
@@ -120,7 +140,11 @@ ParsedOptions ParseOptions(const std::vector<std::string>& arguments) {
                                              : "unexpected argument " + Quoted(word) + " (options start with --)";
       return parsed;
     }
-    if (option->Argument != nullptr && !value) {
+    const bool optional = option->Argument != nullptr && option->Argument[0] == '[';
+    if (optional && !value) {
+      // An optional value is the next argument only when that is no option.
+      if (i + 1 < arguments.size() && arguments[i + 1].rfind("-", 0) != 0) value = arguments[++i];
+    } else if (option->Argument != nullptr && !value) {
       if (i + 1 >= arguments.size()) {
         parsed.Error = name + " needs a value: " + name + " " + option->Argument;
         return parsed;
@@ -134,6 +158,9 @@ ParsedOptions ParseOptions(const std::vector<std::string>& arguments) {
     if (!parsed.Error.empty()) return parsed;
   }
   if (parsed.Values.Speed && !parsed.Values.ReplayFile) parsed.Error = "--speed is for a replay: add --replay FILE";
+  const int online = (parsed.Values.HostPort ? 1 : 0) + (parsed.Values.JoinHost ? 1 : 0);
+  if (online > 1) parsed.Error = "--host and --join: a game either hosts or joins";
+  if (online > 0 && parsed.Values.ReplayFile) parsed.Error = "--replay plays back alone: not with --host or --join";
   return parsed;
 }
 
@@ -157,7 +184,10 @@ std::string HelpText() {
       "$XDG_CONFIG_HOME/tamblix/settings.ini (~/.config/tamblix/settings.ini when it is not set);\n"
       "the last 50 matches are kept as replays in $XDG_DATA_HOME/tamblix/replays/\n"
       "(~/.local/share/tamblix/replays/). A replay is a script of the runner: tamblix-trace FILE\n"
-      "shows the match tick by tick.\n";
+      "shows the match tick by tick.\n"
+      "\n"
+      "Online, the host plays the left player and the guest the right one, each with either key\n"
+      "set or a pad. Escape leaves the match on both sides.\n";
   return text;
 }
 

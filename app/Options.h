@@ -20,9 +20,15 @@ struct Options {
   std::optional<std::string> ReplayFile;  // --replay FILE
   std::optional<double> Speed;            // --speed N, with --replay only
   bool Record = true;                     // --no-record: keep no replay of this session
+  std::optional<int> HostPort;            // --host [PORT]: wait for another player to play online
+  std::optional<std::string> JoinHost;    // --join ADDRESS[:PORT]: play online with a host
+  int JoinPort = 0;
 
   bool operator==(const Options&) const = default;
 };
+
+// The UDP port a host listens on and a guest sends to when none is given.
+constexpr int kOnlinePort = 26517;
 
 // The bounds of the numeric options.
 constexpr int kMaxScale = 8;

@@ -9,16 +9,14 @@
 #include <string>
 #include <vector>
 
+#include "net/OnlineReplay.h"
 #include "net/Session.h"
 #include "runner/Runner.h"
 
 namespace runner {
 
-// The action of a key of either key set (A/D/W or the arrows) as the one player of a side
-// presses or releases it; nothing for any other key.
-std::optional<std::uint8_t> OnlineKeyEvent(std::int64_t keyCode, bool pressed);
-// The key that gives that event to the left player (A/D/W) or to the right one (arrows).
-std::int16_t PlayerKeyCode(std::uint8_t keyEvent, bool leftPlayer);
+using net::OnlineKeyEvent;
+using net::PlayerKeyCode;
 
 class OnlineMatch : public net::Match {
  public:
@@ -47,8 +45,7 @@ class OnlineMatch : public net::Match {
     net::TickKeys Left, Right;
   };
   std::array<Held, net::Session::Ring> held_{};
-  std::string replay_;
-  std::int64_t quietTicks_ = 0;  // confirmed ticks not yet written to the replay
+  net::ReplayWriter replay_;
 };
 
 }  // namespace runner

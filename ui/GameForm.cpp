@@ -122,6 +122,19 @@ GameForm::GameForm(platform::Services& services) : services_(services), form_("G
   ReplayLabel = &AddLabel(form_, "ReplayLabel", {}, "", layout::ReplayCaptionColour, layout::ReplayCaptionFont, false);
   ReplayLabel->Visible = false;
 
+  // Online play's banner and round trip, laid out when they first show.
+  BannerPlaque = shade("BannerPlaque", {}, layout::PlaqueBlue, layout::NotePlaqueOpacity);
+  BannerFrame =
+      &AddOutline(form_, "BannerFrame", Shape::Kind::Rectangle, {}, layout::NoteFrameBorder, layout::PlaqueGold);
+  BannerFrame->Visible = false;
+  for (std::size_t i = 0; i < BannerLabels.size(); ++i) {
+    BannerLabels[i] = &AddLabel(form_, "BannerLabel(" + std::to_string(i) + ")", {}, "",
+                                i == 0 ? layout::PauseCaptionColour : layout::NoteColour, layout::MusicNoteFont, true);
+    BannerLabels[i]->Visible = false;
+  }
+  NetLabel = &AddLabel(form_, "NetLabel", {}, "", layout::NetCaptionColour, layout::NetCaptionFont, false);
+  NetLabel->Visible = false;
+
   form_.Timer1.Interval = game::TickInterval;
   form_.Timer1.Enabled = true;
   form_.Timer1.OnTimer = [this] { Timer(); };
@@ -289,17 +302,22 @@ void GameForm::ShowSettingsProblems(const std::vector<std::string>& problems) {
   ShowNote(lines, NoteCorner::BottomLeft, kSettingsNoteMs);
 }
 
-void GameForm::ShowNote(const std::vector<std::string>& lines, NoteCorner corner, std::int32_t milliseconds) {
-  // The plaque takes the size of its lines, within the window.
+namespace {
+
+// Lays `lines` out on a plaque that takes their size within `mostWidth`, placed by `place` from
+// its width and height; the labels past the lines hide.
+template <std::size_t N, typename Place>
+void LayOutPlaque(platform::Shade& plaque, Shape& frame, const std::array<Label*, N>& labels,
+                  const std::vector<std::string>& lines, const layout::Font& font, int mostWidth, Place place,
+                  bool alignRight) {
   using namespace layout;
-  const bool music = corner == NoteCorner::TopRight;
-  const int mostWidth = form_.ClientWidth - 2 * ProblemsNoteLeft - 2 * NotePadX;
+  mostWidth -= 2 * NotePadX;
   int width = 0, height = 0;
-  for (std::size_t i = 0; i < NoteLabels.size(); ++i) {
-    Label& label = *NoteLabels[i];
+  for (std::size_t i = 0; i < labels.size(); ++i) {
+    Label& label = *labels[i];
     label.Visible = i < lines.size();
     label.AutoSize = true;
-    label.Font = TimesFont(music ? MusicNoteFont : ProblemsNoteFont);
+    label.Font = TimesFont(font);
     label.SetCaption(label.Visible ? lines[i] : std::string());
     if (!label.Visible) continue;
     if (label.Width > mostWidth) {  // cut off at its box
@@ -311,9 +329,8 @@ void GameForm::ShowNote(const std::vector<std::string>& lines, NoteCorner corner
   }
   width += 2 * NotePadX;
   height += 2 * NotePadY;
-  const Box box = music ? Box{MusicNoteRight - width, MusicNoteTop, width, height}
-                        : Box{ProblemsNoteLeft, ProblemsNoteBottom - height, width, height};
-  for (platform::Widget* widget : std::initializer_list<platform::Widget*>{NotePlaque, NoteFrame}) {
+  const Box box = place(width, height);
+  for (platform::Widget* widget : std::initializer_list<platform::Widget*>{&plaque, &frame}) {
     widget->Left = box.Left;
     widget->Top = box.Top;
     widget->Width = box.Width;
@@ -321,12 +338,27 @@ void GameForm::ShowNote(const std::vector<std::string>& lines, NoteCorner corner
     widget->Visible = true;
   }
   int top = box.Top + NotePadY;
-  for (std::size_t i = 0; i < lines.size() && i < NoteLabels.size(); ++i) {
-    Label& label = *NoteLabels[i];
-    label.Left = music ? box.Left + box.Width - NotePadX - label.Width : box.Left + NotePadX;
+  for (std::size_t i = 0; i < lines.size() && i < labels.size(); ++i) {
+    Label& label = *labels[i];
+    label.Left = alignRight ? box.Left + box.Width - NotePadX - label.Width : box.Left + NotePadX;
     label.Top = top;
     top += label.Height;
   }
+}
+
+}  // namespace
+
+void GameForm::ShowNote(const std::vector<std::string>& lines, NoteCorner corner, std::int32_t milliseconds) {
+  using namespace layout;
+  const bool music = corner == NoteCorner::TopRight;
+  LayOutPlaque(
+      *NotePlaque, *NoteFrame, NoteLabels, lines, music ? MusicNoteFont : ProblemsNoteFont,
+      form_.ClientWidth - 2 * ProblemsNoteLeft,
+      [music](int width, int height) {
+        return music ? Box{MusicNoteRight - width, MusicNoteTop, width, height}
+                     : Box{ProblemsNoteLeft, ProblemsNoteBottom - height, width, height};
+      },
+      music);
   form_.NoteTimer.Start(milliseconds);
 }
 
@@ -352,6 +384,48 @@ void GameForm::HideReplayCaption() {
 }
 
 std::array<platform::Widget*, 3> GameForm::ReplayWidgets() const { return {ReplayPlaque, ReplayFrame, ReplayLabel}; }
+
+void GameForm::ShowMenuNote(const std::vector<std::string>& lines) {
+  if (!lines.empty() && MenuShown()) ShowNote(lines, NoteCorner::BottomLeft, kSettingsNoteMs);
+}
+
+void GameForm::ShowBanner(const std::vector<std::string>& lines) {
+  if (BannerPlaque->Visible && BannerShows_ == lines) return;
+  BannerShows_ = lines;
+  const int middle = form_.ClientWidth / 2;
+  LayOutPlaque(
+      *BannerPlaque, *BannerFrame, BannerLabels, lines, layout::MusicNoteFont,
+      form_.ClientWidth - 2 * layout::ProblemsNoteLeft,
+      [middle](int width, int height) {
+        return layout::Box{middle - width / 2, layout::BannerTop, width, height};
+      },
+      false);
+  // Each line centred on the plaque.
+  for (Label* label : BannerLabels) {
+    if (label->Visible) label->Left = middle - label->Width / 2;
+  }
+}
+
+void GameForm::HideBanner() {
+  if (!BannerPlaque->Visible) return;
+  BannerShows_.clear();
+  BannerPlaque->Visible = false;
+  BannerFrame->Visible = false;
+  for (Label* label : BannerLabels) label->Visible = false;
+}
+
+void GameForm::SetNetCaption(const std::string& caption) {
+  if (caption.empty()) {
+    NetLabel->Visible = false;
+    return;
+  }
+  if (NetLabel->Visible && NetLabel->Caption() == caption) return;
+  NetLabel->AutoSize = true;
+  NetLabel->SetCaption(caption);
+  NetLabel->Left = layout::NetCaptionRight - NetLabel->Width;
+  NetLabel->Top = layout::NetCaptionBottom - NetLabel->Height;
+  NetLabel->Visible = true;
+}
 
 void GameForm::HideNote() {
   if (!NotePlaque->Visible) return;

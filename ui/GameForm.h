@@ -61,6 +61,15 @@ class GameForm : public game::Host {
   // What was wrong in the settings file, in the bottom left-hand corner of the menu (the first
   // few, each cut off at the window's edge).
   void ShowSettingsProblems(const std::vector<std::string>& problems);
+  // A few lines in the same corner of the menu, for as long (what became of an online match).
+  void ShowMenuNote(const std::vector<std::string>& lines);
+
+  // Online play. The banner: a few lines on a plaque at the top of the window, in the middle,
+  // until hidden (the first line stands out); the same lines again leave it as it is.
+  void ShowBanner(const std::vector<std::string>& lines);
+  void HideBanner();
+  // The small caption in the bottom right-hand corner (the round trip); empty hides it.
+  void SetNetCaption(const std::string& caption);
 
   // The controls, by their names.
   std::array<platform::ImageWidget*, 4> ControlImage{};
@@ -91,6 +100,10 @@ class GameForm : public game::Host {
   platform::Shade* ReplayPlaque = nullptr;
   platform::Shape* ReplayFrame = nullptr;
   platform::Label* ReplayLabel = nullptr;
+  platform::Shade* BannerPlaque = nullptr;
+  platform::Shape* BannerFrame = nullptr;
+  std::array<platform::Label*, 3> BannerLabels{};
+  platform::Label* NetLabel = nullptr;
 
   // game::Host
   platform::PictureRef LoadPictureFile(const std::string& path) override;
@@ -117,6 +130,7 @@ class GameForm : public game::Host {
   platform::Form form_;
   game::Bool16 MusicEnabled = game::False16;  // the music plays: there is a device and a soundfont
   std::unique_ptr<WinForm> winForm_;
+  std::vector<std::string> BannerShows_;
   std::unique_ptr<PadControls> pads_;
 };
 

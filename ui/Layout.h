@@ -113,5 +113,11 @@ inline constexpr int ProblemsNoteLeft = 8, ProblemsNoteBottom = 472;
 inline constexpr int ReplayCaptionLeft = 28, ReplayCaptionTop = 58;
 inline constexpr Rgb ReplayCaptionColour{255, 255, 0};
 inline constexpr Font ReplayCaptionFont{14.25, true, true};
+// Online play: the banner's top (a plaque as the notes', centred), and the round trip's caption
+// by its bottom right-hand corner.
+inline constexpr int BannerTop = 96;
+inline constexpr int NetCaptionRight = 632, NetCaptionBottom = 474;
+inline constexpr Rgb NetCaptionColour{255, 255, 255};
+inline constexpr Font NetCaptionFont{9.75, true, false};
 
 }  // namespace ui::layout

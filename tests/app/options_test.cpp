@@ -55,7 +55,16 @@ INSTANTIATE_TEST_SUITE_P(
                             .Speed = 0.5}},
                       // The later of two contradicting options wins, as on most command lines.
                       Good{{"--fullscreen", "--windowed"}, {.FullScreen = false}}, Good{{"-h"}, {.Help = true}},
-                      Good{{"--help"}, {.Help = true}}, Good{{"--version"}, {.Version = true}}));
+                      Good{{"--help"}, {.Help = true}}, Good{{"--version"}, {.Version = true}},
+                      // --host takes a port only when one follows; --join the port after the address, or
+                      // the default one.
+                      Good{{"--host"}, {.HostPort = app::kOnlinePort}},
+                      Good{{"--host", "4000", "--no-music"}, {.Music = false, .HostPort = 4000}},
+                      Good{{"--host", "--no-music"}, {.Music = false, .HostPort = app::kOnlinePort}},
+                      Good{{"--host=5"}, {.HostPort = 5}},
+                      Good{{"--join", "example.org"}, {.JoinHost = "example.org", .JoinPort = app::kOnlinePort}},
+                      Good{{"--join=10.0.0.2:7000"}, {.JoinHost = "10.0.0.2", .JoinPort = 7000}},
+                      Good{{"--join", "[::1]:9"}, {.JoinHost = "::1", .JoinPort = 9}}));
 
 struct Bad {
   std::vector<std::string> Arguments;
@@ -90,13 +99,21 @@ INSTANTIATE_TEST_SUITE_P(
                       Bad{{"--replay", "a", "--speed", "0"}, "--speed: '0' is not a speed from 0.25 to 16"},
                       Bad{{"--replay", "a", "--speed", "nan"}, "--speed: 'nan' is not a speed from 0.25 to 16"},
                       Bad{{"--replay", "a", "--speed", "17"}, "--speed: '17' is not a speed from 0.25 to 16"},
-                      Bad{{"--speed", "4"}, "--speed is for a replay: add --replay FILE"}));
+                      Bad{{"--speed", "4"}, "--speed is for a replay: add --replay FILE"},
+                      Bad{{"--host", "0"}, "--host: '0' is not a whole number from 1 to 65535"},
+                      Bad{{"--host", "x"}, "--host: 'x' is not a whole number from 1 to 65535"},
+                      Bad{{"--join"}, "--join needs a value: --join ADDRESS[:PORT]"},
+                      Bad{{"--join", "a:70000"},
+                          "--join: 'a:70000' is not ADDRESS, ADDRESS:PORT or [IPV6ADDRESS]:PORT with a port from 1 "
+                          "to 65535"},
+                      Bad{{"--host", "--join", "a"}, "--host and --join: a game either hosts or joins"},
+                      Bad{{"--join", "a", "--replay", "r"}, "--replay plays back alone: not with --host or --join"}));
 
 TEST(Options, HelpListsEveryOption) {
   const std::string help = app::HelpText();
-  for (const char* name :
-       {"--scale N", "--fullscreen", "--windowed", "--lang LANG", "--music", "--no-music", "--volume N",
-        "--replay FILE", "--speed N", "--no-record", "-h, --help", "--version", "settings.ini", "replays/"}) {
+  for (const char* name : {"--scale N", "--fullscreen", "--windowed", "--lang LANG", "--music", "--no-music",
+                           "--volume N", "--replay FILE", "--speed N", "--no-record", "--host [PORT]",
+                           "--join ADDRESS[:PORT]", "-h, --help", "--version", "settings.ini", "replays/"}) {
     EXPECT_NE(help.find(name), std::string::npos) << name;
   }
   EXPECT_EQ(app::VersionText().rfind("tamblix ", 0), 0u);

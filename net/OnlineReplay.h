@@ -1,0 +1,38 @@
+// What an online match and its replay share on both programs: a player's keys as the packets
+// carry them, and the replay written from the confirmed ticks, in the runner's script language
+// (docs/runner.md), which tamblix-trace and the game's --replay read.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "net/Protocol.h"
+
+namespace net {
+
+// The action of a key of either key set (A/D/W or the arrows) as the one player of a side
+// presses or releases it; nothing for any other key.
+std::optional<std::uint8_t> OnlineKeyEvent(std::int64_t keyCode, bool pressed);
+// The key that gives that event to the left player (A/D/W) or to the right one (arrows).
+std::int16_t PlayerKeyCode(std::uint8_t keyEvent, bool leftPlayer);
+
+// The replay of one online session: the random values and the click that opened the match, then
+// both players' confirmed keys at their ticks.
+class ReplayWriter {
+ public:
+  void Begin(const std::vector<float>& randoms);
+  // The next confirmed tick, on these keys.
+  void Add(const TickKeys& left, const TickKeys& right);
+  // The script so far, without a header: "# the match", the random values, "click 1", the keys.
+  std::string Script() const;
+  std::int64_t Ticks() const { return ticks_; }
+
+ private:
+  std::string text_;
+  std::int64_t quietTicks_ = 0;  // confirmed ticks not yet written
+  std::int64_t ticks_ = 0;
+};
+
+}  // namespace net

@@ -1,0 +1,166 @@
+"""Online play in the real window, over the loopback address. `tamblix --host PORT` waits under
+its banner; a runner joins it with a script of the right player's keys while the window's player
+walks the left one with the keys; Escape in the window leaves the match on both sides, the window
+is back on its menu with the match kept as a replay, and that replay is the runner's record of the
+very same match: the same random values and the same keys of both players at the same ticks.
+A guest that goes silent (stopped) brings the banner up, and after 5 s it is dropped: the window is
+back on its menu with a note, and the match is kept. A guest that leaves is heard at once.
+
+    python3 tests/e2e/online_test.py build/tamblix        (from the project root)
+"""
+
+import glob
+import os
+import signal
+import socket
+import subprocess
+import sys
+import time
+
+sys.dont_write_bytecode = True  # no __pycache__ in the source tree
+import xgame as X  # noqa: E402
+
+BINARY = sys.argv[1] if len(sys.argv) > 1 else "build/tamblix"
+RUNNER = os.path.join(os.path.dirname(os.path.abspath(BINARY)), "tamblix-trace")
+
+BANNER = (120, 96, 400, 70)  # where the banner hangs, its yellow first line
+COUNTDOWN = X.HUD_BOXES["countdown"][0]
+
+
+def free_port():
+    with socket.socket(socket.AF_INET, socket.SOCK_DGRAM) as s:
+        s.bind(("127.0.0.1", 0))
+        return s.getsockname()[1]
+
+
+def script_lines(text):
+    """A replay's commands, without its comments."""
+    return [line for line in text.splitlines() if line and not line.startswith("#")]
+
+
+SHOTS = os.environ.get("TAMBLIX_SHOTS")
+NOTE = (8, 380, 400, 92)  # the menu's note, in its bottom left-hand corner
+
+
+def shot(game, name):
+    if SHOTS:
+        game.shot().save_png(os.path.join(SHOTS, name))
+
+
+def host_and_guest(session, name, guest_script):
+    """A window hosting on a free port and a runner joined to it, once the match shows."""
+    port = free_port()
+    game = session.start(BINARY, args=("--host", str(port), "--no-music"))
+    game.wait_shown(10)
+    record = os.path.join(session.tmp, name + ".replay")
+    guest = subprocess.Popen([RUNNER, "--join", "127.0.0.1:%d" % port, "--record", record], stdin=subprocess.PIPE,
+                             stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, cwd=X.PROJECT_ROOT)
+    guest.stdin.write(guest_script.encode())
+    guest.stdin.close()
+    guest.stdin = None
+    X.wait_until("the match on the host's window", lambda: game.shot().count(X.RED, COUNTDOWN) > 30, 10)
+    return game, guest
+
+
+def kept_replays(session):
+    return glob.glob(os.path.join(session.env["XDG_DATA_HOME"], "tamblix", "replays", "*_2p_*.replay"))
+
+
+def silent_and_leaving_guests(session):
+    before = len(kept_replays(session))
+    game, guest = host_and_guest(session, "silent", "tick 100000\n")
+    try:
+        time.sleep(0.5)
+        os.kill(guest.pid, signal.SIGSTOP)
+        X.wait_until("the banner for a silent guest", lambda: game.shot().count(X.YELLOW, BANNER) > 100, 5)
+        shot(game, "online-silent.png")
+        X.wait_until("the silent guest dropped", lambda: game.shot().count(X.RED, COUNTDOWN) == 0, 10)
+        X.check(game.shot().count(X.YELLOW, BANNER) == 0, "the banner stays on the menu")
+        X.check(game.shot().count((255, 255, 255), NOTE) > 200, "no note on the menu says why")
+        shot(game, "online-dropped.png")
+        X.check(len(kept_replays(session)) == before + 1, "the dropped guest's match is not kept")
+        X.check("5 seconds" in game.stderr(), "stderr does not say why: " + game.stderr())
+    finally:
+        guest.kill()
+        guest.wait()
+        game.end()
+
+    game, guest = host_and_guest(session, "leaving", "tick 100000\n")
+    try:
+        time.sleep(0.5)
+        guest.terminate()
+        X.wait_until("the host back on its menu", lambda: game.shot().count(X.RED, COUNTDOWN) == 0, 3)
+        X.check(game.shot().count((255, 255, 255), NOTE) > 200, "no note on the menu says the guest left")
+        X.check("the other player left" in game.stderr(), "stderr does not say the guest left: " + game.stderr())
+        shot(game, "online-peer-left.png")
+    finally:
+        guest.kill()
+        guest.wait()
+        game.end()
+
+
+def main():
+    X.need_tools("Xvfb", "xdotool")
+    port = free_port()
+    with X.Session() as session:
+        game = session.start(BINARY, args=("--host", str(port), "--no-music"))
+        game.wait_shown(10)
+        X.wait_until("the host's banner", lambda: game.shot().count(X.YELLOW, BANNER) > 100, 10)
+        X.check(game.shot().count(X.RED, COUNTDOWN) == 0, "a match runs before the guest came")
+        if os.environ.get("TAMBLIX_SHOTS"):
+            game.shot().save_png(os.path.join(os.environ["TAMBLIX_SHOTS"], "online-waiting.png"))
+
+        record = os.path.join(session.tmp, "guest.replay")
+        guest_script = "tick 50\nkeydown 37\ntick 40\nkeyup 37\nkeydown 38\ntick 5\nkeyup 38\ntick 100000\n"
+        guest = subprocess.Popen([RUNNER, "--join", "127.0.0.1:%d" % port, "--record", record],
+                                 stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                                 cwd=X.PROJECT_ROOT)
+        guest.stdin.write(guest_script.encode())
+        guest.stdin.close()
+        guest.stdin = None
+        try:
+            X.wait_until("the match on the host's window",
+                         lambda: game.shot().count(X.RED, COUNTDOWN) > 30 and game.shot().count(X.YELLOW, BANNER) == 0,
+                         10)
+            if os.environ.get("TAMBLIX_SHOTS"):
+                game.shot().save_png(os.path.join(os.environ["TAMBLIX_SHOTS"], "online-match.png"))
+            game.keydown("d")
+            time.sleep(0.4)
+            game.keyup("d")
+            game.key("w")
+            time.sleep(1.0)
+            game.key("Escape")
+            out, err = guest.communicate(timeout=20)
+        finally:
+            if guest.poll() is None:
+                guest.kill()
+                guest.wait()
+        err = err.decode()
+        X.check(guest.returncode == 6 and "the other player left" in err,
+                "the guest did not hear the host leave (%d): %s" % (guest.returncode, err))
+        X.wait_until("the host's menu", lambda: game.shot().count(X.RED, COUNTDOWN) == 0, 5)
+        if os.environ.get("TAMBLIX_SHOTS"):
+            game.shot().save_png(os.path.join(os.environ["TAMBLIX_SHOTS"], "online-left.png"))
+
+        kept = kept_replays(session)
+        X.check(len(kept) == 1, "the host kept %d replays" % len(kept))
+        with open(kept[0]) as f:
+            host_replay = script_lines(f.read())
+        with open(record) as f:
+            guest_replay = script_lines(f.read())
+        # Each side stopped at its own last confirmed tick: all but the last quiet stretch agree.
+        X.check(host_replay[:-1] == guest_replay[:-1] and host_replay[-1].startswith("tick ")
+                and guest_replay[-1].startswith("tick "), "the two sides' replays differ")
+        X.check(any(line in ("keydown 68", "keydown 87") for line in host_replay), "the host's keys are not in it")
+        X.check("keydown 37" in host_replay, "the guest's keys are not in it")
+
+        # The host's replay plays through the runner to its end.
+        done = subprocess.run([RUNNER, kept[0]], capture_output=True, cwd=X.PROJECT_ROOT, timeout=60)
+        X.check(done.returncode == 0, "the runner cannot play the host's replay: %s" % done.stderr.decode())
+        game.end()
+        silent_and_leaving_guests(session)
+    print("online: ok")
+
+
+if __name__ == "__main__":
+    main()
