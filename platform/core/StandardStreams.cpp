@@ -17,6 +17,17 @@ constexpr const char* kNullDevice = "/dev/null";
 
 ClosedStreams HoldClosedStandardStreams() {
 #ifdef _WIN32
+  // A Windows program of its own (tamblix.exe) starts without standard streams. Started from a
+  // console, it writes its help and its messages there; started from the desktop, nowhere.
+  if (::_get_osfhandle(1) == -1 && ::_get_osfhandle(2) == -1 && ::AttachConsole(ATTACH_PARENT_PROCESS)) {
+    for (int fd : {1, 2}) {
+      const int console = ::_open("CONOUT$", _O_WRONLY | _O_BINARY);
+      if (console >= 0 && console != fd) {
+        ::_dup2(console, fd);
+        ::_close(console);
+      }
+    }
+  }
   // What goes through them is bytes: "\n" ends a line on Windows too, as in every transcript.
   for (int fd = 0; fd <= 2; ++fd) ::_setmode(fd, _O_BINARY);
 #endif
