@@ -164,6 +164,9 @@ class Form {
   bool composedValid_ = false;
   bool paintedOver_ = false;  // the picture is the layer's canvas with the widgets painted over it
   std::vector<PaintedWidget> painted_, now_;
+  void FindChangedWidgets(bool fresh, const Rect& whole, std::vector<Rect>& changed);
+  void PaintOverLayer(bool fresh, const Rect& whole, const std::vector<Rect>& changed);
+  void PaintOntoCopy(bool fresh, const Canvas& layer, const std::vector<Rect>& changed);
   std::vector<Rect> areas_;  // kept between calls for its storage
 };
 

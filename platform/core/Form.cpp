@@ -153,23 +153,10 @@ void Form::ReturnPixels() {
   lent_ = nullptr;
 }
 
-const Canvas& Form::ComposeChanges(std::vector<Rect>& changed) {
-  layer_.SetFillColour(BackColour.ToPixel());
-  // In lent memory the layer's canvas is the picture while the layer can take it: lent before
-  // the layer composes, so that a canvas composed whole is composed there. While the layer cannot
-  // take it (nor the widgets, below), the copy with the widgets goes there instead, composed whole.
-  if (lent_ != nullptr && !layer_.CanvasLent()) layer_.LendCanvas(lent_);
-  const Canvas& layer = layer_.Compose();
-  const Rect whole{0, 0, layer.Width, layer.Height};
-  layer_.TakeChangedAreas(changed);
-  // The widgets go straight onto the layer's canvas while it can take them, else onto a copy.
-  const bool over = layer_.CanBePaintedOver();
-
-  const bool fresh = !composedValid_ || over != paintedOver_ || painted_.size() != widgets_.size() ||
-                     (!over && (composed_.Width != layer.Width || composed_.Height != layer.Height)) ||
-                     (!over && lent_ != nullptr && !composed_.Pixels.Lent());
-  if (fresh) changed.assign(1, whole);
-
+// Which widgets changed since the last picture (all of them when it is `fresh`): their boxes in
+// `now_`, the pixels they painted before and paint now added to `changed`, and every widget that
+// reaches into a changed area taken in whole.
+void Form::FindChangedWidgets(bool fresh, const Rect& whole, std::vector<Rect>& changed) {
   // A widget that changed changes the pixels it painted before and those it paints now.
   std::vector<PaintedWidget>& now = now_;  // swapped with painted_ at the end, the storage of both kept
   now.resize(widgets_.size());
@@ -204,43 +191,71 @@ const Canvas& Form::ComposeChanges(std::vector<Rect>& changed) {
       if (grew) break;
     }
   }
+}
 
-  if (over) {
-    if (fresh) composed_ = Canvas{};  // not needed while the layer takes the widgets
-    Canvas& canvas = layer_.CanvasToPaintOver();
-    for (const Rect& area : changed) {
-      layer_.Unpaint(canvas, area);
-      for (std::size_t i = 0; i < widgets_.size(); ++i)
-        if (now[i].Visible && now[i].Box.Overlaps(area)) widgets_[i]->Paint(canvas);
-    }
-    // What is painted over the layer's pixels now is the visible widgets and nothing else: a
-    // widget hidden or moved had its old pixels in a changed area, whose layer pixels came back.
-    // With nothing changed, the layer holds that list already.
-    if (!changed.empty()) {
-      layer_.ForgetPaintedOver();
-      for (const PaintedWidget& p : now)
-        if (p.Visible) layer_.PaintedOver(Intersection(p.Box, whole));
-    }
-  } else {
-    if (fresh) {
-      composed_.Width = layer.Width;
-      composed_.Height = layer.Height;
-      if (lent_ != nullptr) composed_.Pixels.Lend(lent_, layer.Pixels.size());
-      else composed_.Pixels.resize(layer.Pixels.size());
-    }
-    for (const Rect& area : changed) {
-      for (int y = area.Top; y < area.Bottom; ++y) {
-        const std::size_t offset = static_cast<std::size_t>(y) * layer.Width + area.Left;
-        std::memcpy(composed_.Pixels.data() + offset, layer.Pixels.data() + offset,
-                    static_cast<std::size_t>(area.Right - area.Left) * sizeof(Pixel));
-      }
-      for (std::size_t i = 0; i < widgets_.size(); ++i)
-        if (now[i].Visible && now[i].Box.Overlaps(area)) widgets_[i]->Paint(composed_);
-    }
+// The widgets over the layer's own canvas, in the changed areas.
+void Form::PaintOverLayer(bool fresh, const Rect& whole, const std::vector<Rect>& changed) {
+  const std::vector<PaintedWidget>& now = now_;
+  if (fresh) composed_ = Canvas{};  // not needed while the layer takes the widgets
+  Canvas& canvas = layer_.CanvasToPaintOver();
+  for (const Rect& area : changed) {
+    layer_.Unpaint(canvas, area);
+    for (std::size_t i = 0; i < widgets_.size(); ++i)
+      if (now[i].Visible && now[i].Box.Overlaps(area)) widgets_[i]->Paint(canvas);
   }
+  // What is painted over the layer's pixels now is the visible widgets and nothing else: a
+  // widget hidden or moved had its old pixels in a changed area, whose layer pixels came back.
+  // With nothing changed, the layer holds that list already.
+  if (!changed.empty()) {
+    layer_.ForgetPaintedOver();
+    for (const PaintedWidget& p : now)
+      if (p.Visible) layer_.PaintedOver(Intersection(p.Box, whole));
+  }
+}
+
+// The layer's pixels copied, and the widgets painted over the copy, in the changed areas.
+void Form::PaintOntoCopy(bool fresh, const Canvas& layer, const std::vector<Rect>& changed) {
+  const std::vector<PaintedWidget>& now = now_;
+  if (fresh) {
+    composed_.Width = layer.Width;
+    composed_.Height = layer.Height;
+    if (lent_ != nullptr) composed_.Pixels.Lend(lent_, layer.Pixels.size());
+    else composed_.Pixels.resize(layer.Pixels.size());
+  }
+  for (const Rect& area : changed) {
+    for (int y = area.Top; y < area.Bottom; ++y) {
+      const std::size_t offset = static_cast<std::size_t>(y) * layer.Width + area.Left;
+      std::memcpy(composed_.Pixels.data() + offset, layer.Pixels.data() + offset,
+                  static_cast<std::size_t>(area.Right - area.Left) * sizeof(Pixel));
+    }
+    for (std::size_t i = 0; i < widgets_.size(); ++i)
+      if (now[i].Visible && now[i].Box.Overlaps(area)) widgets_[i]->Paint(composed_);
+  }
+}
+
+const Canvas& Form::ComposeChanges(std::vector<Rect>& changed) {
+  layer_.SetFillColour(BackColour.ToPixel());
+  // In lent memory the layer's canvas is the picture while the layer can take it: lent before
+  // the layer composes, so that a canvas composed whole is composed there. While the layer cannot
+  // take it (nor the widgets, below), the copy with the widgets goes there instead, composed whole.
+  if (lent_ != nullptr && !layer_.CanvasLent()) layer_.LendCanvas(lent_);
+  const Canvas& layer = layer_.Compose();
+  const Rect whole{0, 0, layer.Width, layer.Height};
+  layer_.TakeChangedAreas(changed);
+  // The widgets go straight onto the layer's canvas while it can take them, else onto a copy.
+  const bool over = layer_.CanBePaintedOver();
+
+  const bool fresh = !composedValid_ || over != paintedOver_ || painted_.size() != widgets_.size() ||
+                     (!over && (composed_.Width != layer.Width || composed_.Height != layer.Height)) ||
+                     (!over && lent_ != nullptr && !composed_.Pixels.Lent());
+  if (fresh) changed.assign(1, whole);
+
+  FindChangedWidgets(fresh, whole, changed);
+  if (over) PaintOverLayer(fresh, whole, changed);
+  else PaintOntoCopy(fresh, layer, changed);
   composedValid_ = true;
   paintedOver_ = over;
-  painted_.swap(now);
+  painted_.swap(now_);
   return over ? layer : composed_;
 }
 

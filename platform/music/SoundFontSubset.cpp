@@ -222,6 +222,62 @@ int Close(void* opened) {
 
 }  // namespace
 
+void SoundFontSubset::AddBytes(std::vector<std::uint8_t> bytes) {
+  const std::uint64_t length = bytes.size();
+  pieces_.push_back({size_, length, 0, std::move(bytes)});
+  size_ += length;
+}
+
+void SoundFontSubset::AddFile(std::uint64_t at, std::uint64_t length) {
+  pieces_.push_back({size_, length, at, {}});
+  size_ += length;
+}
+
+bool SoundFontSubset::AddCutPresetData(int fd, std::uint64_t at, std::uint64_t size,
+                                       const std::set<PresetId>& presets) {
+  if (size > kMaxPresetData) return false;
+  std::vector<std::uint8_t> pdta(size - 4);
+  if (!ReadAt(fd, at + 12, pdta.data(), pdta.size())) return false;
+  Lists lists;
+  std::vector<std::pair<std::string, std::pair<std::uint64_t, std::uint64_t>>> order;  // id, its place in the file
+  for (std::size_t p = 0; p + 8 <= pdta.size();) {
+    const std::string id(reinterpret_cast<const char*>(pdta.data() + p), 4);
+    const std::uint64_t length = Le(pdta.data() + p + 4, 4);
+    if (length > pdta.size() - p - 8) return false;
+    lists[id] = std::span<const std::uint8_t>(pdta).subspan(p + 8, length);
+    const std::uint64_t span = std::min<std::uint64_t>(8 + length + (length & 1), pdta.size() - p);
+    order.push_back({id, {at + 12 + p, span}});
+    p += span;
+  }
+  Level kept;
+  Level played;
+  if (!CutPresets(lists, presets, kept) || !CutInstruments(lists, kept, played)) return false;
+  std::map<std::string, const std::vector<std::uint8_t>*> rewritten = {
+      {"phdr", &kept.Headers},   {"pbag", &kept.Bags},   {"pmod", &kept.Mods},   {"pgen", &kept.Gens},
+      {"inst", &played.Headers}, {"ibag", &played.Bags}, {"imod", &played.Mods}, {"igen", &played.Gens}};
+  std::uint64_t listSize = 4;
+  for (const auto& [id, place] : order) {
+    auto it = rewritten.find(id);
+    listSize += it != rewritten.end() ? 8 + it->second->size() : place.second;
+  }
+  std::vector<std::uint8_t> listHead = {'L', 'I', 'S', 'T'};
+  PutLe(listHead, static_cast<std::uint32_t>(listSize), 4);
+  listHead.insert(listHead.end(), {'p', 'd', 't', 'a'});
+  AddBytes(std::move(listHead));
+  for (const auto& [id, place] : order) {
+    auto it = rewritten.find(id);
+    if (it == rewritten.end()) {
+      AddFile(place.first, place.second);
+      continue;
+    }
+    std::vector<std::uint8_t> chunk(id.begin(), id.end());
+    PutLe(chunk, static_cast<std::uint32_t>(it->second->size()), 4);
+    chunk.insert(chunk.end(), it->second->begin(), it->second->end());  // records of 38, 22, 4 and 10: even
+    AddBytes(std::move(chunk));
+  }
+  return true;
+}
+
 std::shared_ptr<const SoundFontSubset> SoundFontSubset::Make(const std::string& path, const std::set<PresetId>& presets,
                                                              std::string& why) {
   why = "not a soundfont whose presets can be read";
@@ -236,16 +292,7 @@ std::shared_ptr<const SoundFontSubset> SoundFontSubset::Make(const std::string& 
 
   auto subset = std::make_shared<SoundFontSubset>();
   subset->path_ = path;
-  auto addBytes = [&](std::vector<std::uint8_t> bytes) {
-    const std::uint64_t length = bytes.size();
-    subset->pieces_.push_back({subset->size_, length, 0, std::move(bytes)});
-    subset->size_ += length;
-  };
-  auto addFile = [&](std::uint64_t at, std::uint64_t length) {
-    subset->pieces_.push_back({subset->size_, length, at, {}});
-    subset->size_ += length;
-  };
-  addBytes(std::vector<std::uint8_t>(riff, riff + 12));  // its size is set at the end
+  subset->AddBytes(std::vector<std::uint8_t>(riff, riff + 12));  // its size is set at the end
   bool cut = false;
   for (std::uint64_t at = 12; at + 8 <= end;) {
     std::uint8_t head[12];
@@ -254,51 +301,12 @@ std::shared_ptr<const SoundFontSubset> SoundFontSubset::Make(const std::string& 
     const std::uint64_t whole = 8 + size + (size & 1);
     if (size > end - at - 8) return nullptr;
     if (std::memcmp(head, "LIST", 4) != 0 || size < 4 || std::memcmp(head + 8, "pdta", 4) != 0) {
-      addFile(at, std::min(whole, end - at));
-      at += whole;
-      continue;
+      subset->AddFile(at, std::min(whole, end - at));
+    } else if (subset->AddCutPresetData(fd.Value, at, size, presets)) {
+      cut = true;
+    } else {
+      return nullptr;
     }
-    if (size > kMaxPresetData) return nullptr;
-    std::vector<std::uint8_t> pdta(size - 4);
-    if (!ReadAt(fd.Value, at + 12, pdta.data(), pdta.size())) return nullptr;
-    Lists lists;
-    std::vector<std::pair<std::string, std::pair<std::uint64_t, std::uint64_t>>> order;  // id, its place in the file
-    for (std::size_t p = 0; p + 8 <= pdta.size();) {
-      const std::string id(reinterpret_cast<const char*>(pdta.data() + p), 4);
-      const std::uint64_t length = Le(pdta.data() + p + 4, 4);
-      if (length > pdta.size() - p - 8) return nullptr;
-      lists[id] = std::span<const std::uint8_t>(pdta).subspan(p + 8, length);
-      const std::uint64_t span = std::min<std::uint64_t>(8 + length + (length & 1), pdta.size() - p);
-      order.push_back({id, {at + 12 + p, span}});
-      p += span;
-    }
-    Level kept;
-    Level played;
-    if (!CutPresets(lists, presets, kept) || !CutInstruments(lists, kept, played)) return nullptr;
-    std::map<std::string, const std::vector<std::uint8_t>*> rewritten = {
-        {"phdr", &kept.Headers},   {"pbag", &kept.Bags},   {"pmod", &kept.Mods},   {"pgen", &kept.Gens},
-        {"inst", &played.Headers}, {"ibag", &played.Bags}, {"imod", &played.Mods}, {"igen", &played.Gens}};
-    std::uint64_t listSize = 4;
-    for (const auto& [id, place] : order) {
-      auto it = rewritten.find(id);
-      listSize += it != rewritten.end() ? 8 + it->second->size() : place.second;
-    }
-    std::vector<std::uint8_t> listHead = {'L', 'I', 'S', 'T'};
-    PutLe(listHead, static_cast<std::uint32_t>(listSize), 4);
-    listHead.insert(listHead.end(), {'p', 'd', 't', 'a'});
-    addBytes(std::move(listHead));
-    for (const auto& [id, place] : order) {
-      auto it = rewritten.find(id);
-      if (it == rewritten.end()) {
-        addFile(place.first, place.second);
-        continue;
-      }
-      std::vector<std::uint8_t> chunk(id.begin(), id.end());
-      PutLe(chunk, static_cast<std::uint32_t>(it->second->size()), 4);
-      chunk.insert(chunk.end(), it->second->begin(), it->second->end());  // records of 38, 22, 4 and 10: even
-      addBytes(std::move(chunk));
-    }
-    cut = true;
     at += whole;
   }
   if (!cut) return nullptr;

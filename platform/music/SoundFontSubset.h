@@ -40,6 +40,12 @@ class SoundFontSubset {
     std::uint64_t FileAt;  // where it comes from in the original, unless Bytes holds it
     std::vector<std::uint8_t> Bytes;
   };
+  void AddBytes(std::vector<std::uint8_t> bytes);
+  void AddFile(std::uint64_t at, std::uint64_t length);
+  // The preset data (the pdta list of `size` bytes at `at` of the file) with only the presets
+  // wanted and the instruments they play; false when it cannot be read.
+  bool AddCutPresetData(int fd, std::uint64_t at, std::uint64_t size, const std::set<PresetId>& presets);
+
   std::string path_;
   std::vector<Piece> pieces_;
   std::uint64_t size_ = 0;
