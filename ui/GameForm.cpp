@@ -31,13 +31,41 @@ void CentreCaption(Label& label, const std::string& caption, int x) {
   label.Left = x - label.Width / 2;
 }
 
+// A veil of the colour at the opacity over the box, hidden until it shows.
+platform::Shade* AddShade(platform::Form& form, const char* name, const layout::Box& box, layout::Rgb colour,
+                          std::uint8_t opacity) {
+  auto& veil = Place<platform::Shade>(form, name, box);
+  veil.ShadeColour = ColourOf(colour);
+  veil.Opacity = opacity;
+  veil.Visible = false;
+  return &veil;
+}
+
 }  // namespace
 
 GameForm::GameForm(platform::Services& services) : services_(services), form_("GameForm", "Tamblix", 640, 480) {
   form_.Icon = GameIcon();
 
-  // The four menu items, each a hot spot (an image without a picture: the background shows
-  // through), a caption beside it and a hover ring inside it, placed by the layout table.
+  AddMenu();
+  AddHud();
+  AddOverlays();
+
+  form_.Timer1.Interval = game::TickInterval;
+  form_.Timer1.Enabled = true;
+  form_.Timer1.OnTimer = [this] { Timer(); };
+  form_.Timer1.Idle = [] { return game::TickIsIdle(); };  // the window need not wake for such ticks
+  form_.OnLoad = [this] { Load(); };
+  form_.OnKeyDown = [this](std::int16_t code, int shift) { KeyDown(code, shift); };
+  form_.OnKeyUp = [this](std::int16_t code, int shift) { KeyUp(code, shift); };
+  pads_ = std::make_unique<PadControls>(*this);
+  form_.OnPadEvent = [this](const platform::PadEvent& event) { pads_->PadInput(event); };
+
+  game::SetHost(this);
+}
+
+// The four menu items, each a hot spot (an image without a picture: the background shows
+// through), a caption beside it and a hover ring inside it, placed by the layout table.
+void GameForm::AddMenu() {
   const auto& items = layout::MenuItems;
   for (int i = 0; i < 4; ++i) {
     const layout::Box& spot = items[static_cast<std::size_t>(i)].HotSpot;
@@ -67,7 +95,10 @@ GameForm::GameForm(platform::Services& services) : services_(services), form_("G
   TwoPlayerShape->Visible = false;
   AboutShape->Visible = false;
   ExitShape->Visible = false;
+}
 
+// The heads-up numbers of a match, hidden on the menu, and the picture that measures sprites.
+void GameForm::AddHud() {
   const auto hud = [&](const char* name, const layout::HudNumber& number) {
     return &AddLabel(form_, name, number.Label, "0", number.Colour, layout::HudFont, true);
   };
@@ -81,18 +112,14 @@ GameForm::GameForm(platform::Services& services) : services_(services), form_("G
   GetSizeImage = &Place<platform::ImageWidget>(form_, "GetSizeImage", 27, 30, 25, 22);
   GetSizeImage->AutoSize = true;
   GetSizeImage->Visible = false;
+}
 
+// What shows over the screens: the pause, the notes, a replay's caption, online play's banner.
+void GameForm::AddOverlays() {
   // The pause over the whole window: the match dimmed, and its caption on a plaque in the middle.
-  const auto shade = [&](const char* name, const layout::Box& box, layout::Rgb colour, std::uint8_t opacity) {
-    auto& veil = Place<platform::Shade>(form_, name, box);
-    veil.ShadeColour = ColourOf(colour);
-    veil.Opacity = opacity;
-    veil.Visible = false;
-    return &veil;
-  };
-  PauseShade = shade("PauseShade", {0, 0, 640, 480}, {0, 0, 0}, layout::PauseVeilOpacity);
+  PauseShade = AddShade(form_, "PauseShade", {0, 0, 640, 480}, {0, 0, 0}, layout::PauseVeilOpacity);
   PauseShade->OnClick = [this](int) { Resume(); };
-  PausePlaque = shade("PausePlaque", layout::PausePlaque, layout::PlaqueBlue, layout::PausePlaqueOpacity);
+  PausePlaque = AddShade(form_, "PausePlaque", layout::PausePlaque, layout::PlaqueBlue, layout::PausePlaqueOpacity);
   PauseFrame = &AddOutline(form_, "PauseFrame", Shape::Kind::Rectangle, layout::PausePlaque, layout::PauseFrameBorder,
                            layout::PlaqueGold);
   PauseLabel = &AddLabel(form_, "PauseLabel", {0, layout::PauseCaptionTop, 0, 0}, "", layout::PauseCaptionColour,
@@ -103,7 +130,7 @@ GameForm::GameForm(platform::Services& services) : services_(services), form_("G
   for (platform::Widget* widget : PauseWidgets()) widget->Visible = false;
 
   // The note, laid out afresh for each one.
-  NotePlaque = shade("NotePlaque", {}, layout::PlaqueBlue, layout::NotePlaqueOpacity);
+  NotePlaque = AddShade(form_, "NotePlaque", {}, layout::PlaqueBlue, layout::NotePlaqueOpacity);
   NoteFrame = &AddOutline(form_, "NoteFrame", Shape::Kind::Rectangle, {}, layout::NoteFrameBorder, layout::PlaqueGold);
   NoteFrame->Visible = false;
   for (std::size_t i = 0; i < NoteLabels.size(); ++i) {
@@ -115,7 +142,7 @@ GameForm::GameForm(platform::Services& services) : services_(services), form_("G
 
   // A replay's caption on a plaque of its own, in the top left-hand corner. Sized to its caption
   // when a replay gives it one: nothing is measured at start-up.
-  ReplayPlaque = shade("ReplayPlaque", {}, layout::PlaqueBlue, layout::NotePlaqueOpacity);
+  ReplayPlaque = AddShade(form_, "ReplayPlaque", {}, layout::PlaqueBlue, layout::NotePlaqueOpacity);
   ReplayFrame =
       &AddOutline(form_, "ReplayFrame", Shape::Kind::Rectangle, {}, layout::NoteFrameBorder, layout::PlaqueGold);
   ReplayFrame->Visible = false;
@@ -123,7 +150,7 @@ GameForm::GameForm(platform::Services& services) : services_(services), form_("G
   ReplayLabel->Visible = false;
 
   // Online play's banner and round trip, laid out when they first show.
-  BannerPlaque = shade("BannerPlaque", {}, layout::PlaqueBlue, layout::NotePlaqueOpacity);
+  BannerPlaque = AddShade(form_, "BannerPlaque", {}, layout::PlaqueBlue, layout::NotePlaqueOpacity);
   BannerFrame =
       &AddOutline(form_, "BannerFrame", Shape::Kind::Rectangle, {}, layout::NoteFrameBorder, layout::PlaqueGold);
   BannerFrame->Visible = false;
@@ -134,18 +161,6 @@ GameForm::GameForm(platform::Services& services) : services_(services), form_("G
   }
   NetLabel = &AddLabel(form_, "NetLabel", {}, "", layout::NetCaptionColour, layout::NetCaptionFont, false);
   NetLabel->Visible = false;
-
-  form_.Timer1.Interval = game::TickInterval;
-  form_.Timer1.Enabled = true;
-  form_.Timer1.OnTimer = [this] { Timer(); };
-  form_.Timer1.Idle = [] { return game::TickIsIdle(); };  // the window need not wake for such ticks
-  form_.OnLoad = [this] { Load(); };
-  form_.OnKeyDown = [this](std::int16_t code, int shift) { KeyDown(code, shift); };
-  form_.OnKeyUp = [this](std::int16_t code, int shift) { KeyUp(code, shift); };
-  pads_ = std::make_unique<PadControls>(*this);
-  form_.OnPadEvent = [this](const platform::PadEvent& event) { pads_->PadInput(event); };
-
-  game::SetHost(this);
 }
 
 GameForm::~GameForm() { game::SetHost(nullptr); }

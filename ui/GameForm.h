@@ -118,6 +118,9 @@ class GameForm : public game::Host {
   void ShowWinForm() override;
 
  private:
+  void AddMenu();
+  void AddHud();
+  void AddOverlays();
   void SwitchMusic(const std::string& name);
   void ShowMenuControls();
   std::array<platform::Widget*, 5> PauseWidgets() const;
