@@ -57,6 +57,10 @@ std::vector<std::string> MessageLines(const std::string& messages, const std::st
 
 }  // namespace
 
+// The whole session in one place, and longer than 80 lines for that: each service wraps the one
+// made before it and lives in this frame until the window's loop returns, in the order the game
+// needs them made and attached; split up, those lifetimes would be spread over several functions.
+// NOLINTNEXTLINE(readability-function-size): see above
 int PlayGame(const Options& options) {
   const std::string settingsPath = SettingsPath();
   SettingsFile settingsFile(settingsPath);

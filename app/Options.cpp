@@ -143,7 +143,7 @@ ParsedOptions ParseOptions(const std::vector<std::string>& arguments) {
     const bool optional = option->Argument != nullptr && option->Argument[0] == '[';
     if (optional && !value) {
       // An optional value is the next argument only when that is no option.
-      if (i + 1 < arguments.size() && arguments[i + 1].rfind("-", 0) != 0) value = arguments[++i];
+      if (i + 1 < arguments.size() && arguments[i + 1].rfind('-', 0) != 0) value = arguments[++i];
     } else if (option->Argument != nullptr && !value) {
       if (i + 1 >= arguments.size()) {
         parsed.Error = name + " needs a value: " + name + " " + option->Argument;

@@ -261,6 +261,9 @@ std::vector<std::uint8_t> EncodePacket(const Packet& p) {
   return std::move(w.Result());
 }
 
+// One case for each kind of packet, in the order EncodePacket writes them, so that the two read
+// side by side: longer than 80 lines for that.
+// NOLINTNEXTLINE(readability-function-size): see above
 std::optional<Packet> DecodePacket(const std::uint8_t* data, std::size_t size) {
   if (data == nullptr || size < 3 || size > MaxPacketBytes) return std::nullopt;
   Reader r(data, size);

@@ -147,6 +147,10 @@ OnlineScript ReadOnlineScript(std::istream& script, bool host) {
   return out;
 }
 
+// One online match from start to end, longer than 80 lines for that: the socket, the session and the
+// runner live in this frame, and the loop's steps (leaving, receiving, the keys, the host's wait)
+// read and change the same few locals; split up, they would need a state object of their own.
+// NOLINTNEXTLINE(readability-function-size): see above
 int PlayOnline(const OnlineArguments& arguments, std::istream& scriptStream, std::ostream& trace) {
   Runner runner(trace);
   std::optional<platform::Failure> failure;

@@ -48,43 +48,45 @@ std::filesystem::path EnterDataFolder() {
   return current;
 }
 
+// The help, written unbuffered and checked: help that cannot be written (a full disk) is a failure.
+int WriteHelp() {
+  try {
+    platform::WriteStandardOutput(
+        "usage: tamblix-trace [SCRIPT]\n"
+        "       tamblix-trace --host PORT | --join ADDRESS:PORT [--record FILE] [SCRIPT]\n"
+        "  --help                 show this help and exit\n"
+        "  --host PORT            play the left player of an online match, waiting on UDP PORT\n"
+        "  --join ADDRESS:PORT    play the right player of the match hosted there\n"
+        "  --record FILE          write the online match's replay to FILE\n"
+        "Runs the game headless from a script (the file SCRIPT, or standard input) and prints a line\n"
+        "for each event: a tick line per timer tick, background, music, winner, about, exit.\n"
+        "It plays the Data/ of the current folder, or else the installed game's.\n"
+        "Commands, one a line (# starts a comment):\n"
+        "  random V1 V2 ...       queue values in [0,1) for the game's random numbers\n"
+        "  click N | move N       a click or a pointer move on the menu's image N\n"
+        "  keydown CODE | keyup CODE   a key by its virtual-key code\n"
+        "  tick [N]               N timer ticks (default 1)\n"
+        "  set NAME VALUE         set a variable of the match (LeftPlayer.X, RallyTime, ...)\n"
+        "  ui                     print which parts of the window show\n"
+        "  shot FILE              write the window's picture to FILE, a new or a PNG file (.png)\n"
+        "  pause | resume         pause the match (as P does) and go on; no tick runs while paused\n"
+        "Exit status: 0 done, 1 damaged data, 2 bad script line or script, 3 no random value\n"
+        "queued, 4 arithmetic overflow, 5 trace or shot not written, 6 online match not played to\n"
+        "its end in agreement.\n"
+        "More: man tamblix-trace, docs/runner.md.\n");
+  } catch (const platform::Failure& failure) {
+    platform::ReportFailure(failure);
+    return runner::ExitStatusFor(failure.Kind());
+  }
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   platform::SetProgramName("tamblix-trace");
   const platform::ClosedStreams closed = platform::HoldClosedStandardStreams();
-  if (argc == 2 && std::string_view(argv[1]) == "--help") {
-    // Written unbuffered and checked: help that cannot be written (a full disk) is a failure.
-    try {
-      platform::WriteStandardOutput(
-          "usage: tamblix-trace [SCRIPT]\n"
-          "       tamblix-trace --host PORT | --join ADDRESS:PORT [--record FILE] [SCRIPT]\n"
-          "  --help                 show this help and exit\n"
-          "  --host PORT            play the left player of an online match, waiting on UDP PORT\n"
-          "  --join ADDRESS:PORT    play the right player of the match hosted there\n"
-          "  --record FILE          write the online match's replay to FILE\n"
-          "Runs the game headless from a script (the file SCRIPT, or standard input) and prints a line\n"
-          "for each event: a tick line per timer tick, background, music, winner, about, exit.\n"
-          "It plays the Data/ of the current folder, or else the installed game's.\n"
-          "Commands, one a line (# starts a comment):\n"
-          "  random V1 V2 ...       queue values in [0,1) for the game's random numbers\n"
-          "  click N | move N       a click or a pointer move on the menu's image N\n"
-          "  keydown CODE | keyup CODE   a key by its virtual-key code\n"
-          "  tick [N]               N timer ticks (default 1)\n"
-          "  set NAME VALUE         set a variable of the match (LeftPlayer.X, RallyTime, ...)\n"
-          "  ui                     print which parts of the window show\n"
-          "  shot FILE              write the window's picture to FILE, a new or a PNG file (.png)\n"
-          "  pause | resume         pause the match (as P does) and go on; no tick runs while paused\n"
-          "Exit status: 0 done, 1 damaged data, 2 bad script line or script, 3 no random value\n"
-          "queued, 4 arithmetic overflow, 5 trace or shot not written, 6 online match not played to\n"
-          "its end in agreement.\n"
-          "More: man tamblix-trace, docs/runner.md.\n");
-    } catch (const platform::Failure& failure) {
-      platform::ReportFailure(failure);
-      return runner::ExitStatusFor(failure.Kind());
-    }
-    return 0;
-  }
+  if (argc == 2 && std::string_view(argv[1]) == "--help") return WriteHelp();
   // The online options, then at most one script file.
   runner::OnlineArguments online;
   bool isOnline = false;

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# The static analysis of the program's folders (app/, game/, ui/, platform/, runner/): clang-tidy
-# with the checks of .clang-tidy, and cppcheck. Every finding is fixed or suppressed on its line
+# The static analysis of the program's folders (app/, game/, ui/, platform/, runner/, net/):
+# clang-tidy with the checks of .clang-tidy (functions of 80 lines at most among them), cppcheck,
+# and files of 600 lines at most. Every finding is fixed or suppressed on its line
 # with the reason (NOLINT(check): why; cppcheck-suppress id ; why), so any finding listed here is
 # new: the check prints each once and exits 1. game/ is also built with -Wconversion
 # -Wdouble-promotion -Werror (game/CMakeLists.txt), which the build itself enforces.
@@ -29,7 +30,7 @@ import json, os, re, sys
 root = os.getcwd() + "/"
 files = {os.path.normpath(os.path.join(e["directory"], e["file"])) for e in json.load(open(sys.argv[1]))}
 for f in sorted(files):
-    if f.startswith(root) and re.match(r"(app|game|ui|platform|runner)/", f[len(root):]):
+    if f.startswith(root) and re.match(r"(app|game|ui|platform|runner|net)/", f[len(root):]):
         print(f[len(root):])
 ' "$build/compile_commands.json")
 scratch=$(mktemp -d)
@@ -47,7 +48,16 @@ fi
 # cppcheck: faults, performance and portability, not style.
 cppcheck --enable=warning,performance,portability --inline-suppr --std=c++20 --language=c++ -j "$jobs" -q -I . \
   --suppress=missingIncludeSystem --template='{file}:{line}:{column}: {severity}: {message} [{id}]' \
-  app game ui platform runner 2>>"$scratch/found" || true
+  app game ui platform runner net 2>>"$scratch/found" || true
+
+# No file of the program's folders over 600 lines, unless its opening comment says why it is
+# longer than 600 lines.
+for file in $(git ls-files -- 'app/*' 'game/*' 'ui/*' 'platform/*' 'runner/*' 'net/*' | grep -E '\.(cpp|h)$'); do
+  lines=$(wc -l <"$file")
+  if ((lines > 600)) && ! head -n 20 "$file" | grep -q 'onger than 600 lines'; then
+    echo "$file: $lines lines, more than 600: split it, or say in its opening comment why it is longer" >>"$scratch/found"
+  fi
+done
 
 if [[ -s $scratch/found ]]; then
   cat "$scratch/found" >&2

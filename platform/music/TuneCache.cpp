@@ -1,3 +1,7 @@
+// The recordings of the tunes (TuneCache.h): their names and folder, the checksum, the writer and
+// the reader of the file with its Ogg Vorbis sound, and the player that streams it.
+// Longer than 600 lines: the writer, the reader and the checks of one file format, which must
+// agree byte for byte, are kept in one file.
 #include "platform/music/TuneCache.h"
 
 #include <dirent.h>
