@@ -24,6 +24,7 @@
 #include "platform/sdl/SdlApplication.h"
 #include "ui/GameForm.h"
 #include "ui/Language.h"
+#include "ui/OnlineForm.h"
 #include "ui/PauseKeys.h"
 
 namespace app {
@@ -154,6 +155,25 @@ int PlayGame(const Options& options) {
       }
       online->Start(choice);
     };
+    // N on the menu: the online dialog, to host or to join.
+    std::string lastAddress;  // what was typed last, offered again
+    {
+      platform::Form& window = gameForm.Window();
+      window.OnKeyDown = [keyDown = window.OnKeyDown, &gameForm, &player, &online, &lastAddress, &playOnline](
+                             std::int16_t code, int shift) {
+        if (code != kOnlineKey || !gameForm.MenuShown() || player->Playing() || (online && online->Active())) {
+          if (keyDown) keyDown(code, shift);
+          return;
+        }
+        ui::OnlineForm dialog(kOnlinePort, lastAddress);
+        gameForm.Services().ShowModal(dialog.Window(), gameForm.Window());
+        lastAddress = dialog.AddressBox->Text();
+        if (dialog.Chosen() == ui::OnlineForm::Choice::Host) playOnline({true, "", kOnlinePort});
+        if (dialog.Chosen() == ui::OnlineForm::Choice::Join) {
+          playOnline({false, dialog.Address().Host, dialog.Address().Port});
+        }
+      };
+    }
     // --host and --join begin once the window has loaded, as the menu's N would.
     if (options.HostPort || options.JoinHost) {
       const OnlineChoice choice =

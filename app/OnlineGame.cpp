@@ -65,6 +65,7 @@ struct OnlineGame::Side : net::Match, game::Host {
   std::int64_t StalledSince = -1;
   Winner LastWinner = Winner::None;
   std::uint32_t WinnerUntil = 0;
+  std::string WhereToJoin;  // the host's banner line
 
   explicit Side(ui::GameForm& game) : Game(game) {}
 
@@ -198,6 +199,14 @@ void OnlineGame::Start(const OnlineChoice& choice) {
   } else {
     side->Session = std::make_unique<net::Session>(*side, *side->Link, options, platform::SystemRandom64());
   }
+  if (choice.Host) {
+    // The address to give the other player: this machine's first, with the port.
+    const std::string port = std::to_string(side->Socket->LocalPort());
+    const std::vector<std::string> addresses = platform::LocalAddresses();
+    side->WhereToJoin = addresses.empty()
+                            ? ui::Translated("Второй игрок подключается к этой машине, порт UDP ") + port
+                            : ui::Translated("Адрес для второго игрока: ") + addresses.front() + ":" + port;
+  }
   side_ = std::move(side);
 
   // Until it ends, the session has the timer (never idle), the players' keys and Escape; the
@@ -251,10 +260,7 @@ void OnlineGame::Show(std::int64_t now) {
     case net::Phase::Waiting:
     case net::Phase::Starting:
       if (side.Choice.Host) {
-        game_.ShowBanner({Translated("ОЖИДАНИЕ ВТОРОГО ИГРОКА"),
-                          Translated("Второй игрок подключается к этой машине, порт UDP ") +
-                              std::to_string(side.Socket->LocalPort()),
-                          Translated("Esc — отмена")});
+        game_.ShowBanner({Translated("ОЖИДАНИЕ ВТОРОГО ИГРОКА"), side.WhereToJoin, Translated("Esc — отмена")});
       } else {
         game_.ShowBanner({Translated("ПОДКЛЮЧЕНИЕ"),
                           Translated("Игра ищет второго игрока по адресу ") + side.Socket->Peer() + ".",

@@ -20,12 +20,16 @@
 #include "app/ReplayRecorder.h"
 #include "game/MatchSnapshot.h"
 #include "platform/Form.h"
+#include "platform/VirtualKeys.h"
 
 namespace ui {
 class GameForm;
 }
 
 namespace app {
+
+// The key that opens the online dialog on the menu.
+constexpr std::int16_t kOnlineKey = platform::VirtualKey::N;
 
 struct OnlineChoice {
   bool Host = false;

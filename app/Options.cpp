@@ -187,7 +187,7 @@ std::string HelpText() {
       "shows the match tick by tick.\n"
       "\n"
       "Online, the host plays the left player and the guest the right one, each with either key\n"
-      "set or a pad. Escape leaves the match on both sides.\n";
+      "set or a pad; N on the menu hosts or joins too. Escape leaves the match on both sides.\n";
   return text;
 }
 

@@ -105,6 +105,10 @@ class Form {
   // visible one): sunken while held, a click on its release; `repeat` marks a press the keyboard
   // repeats while the key is held. Every other key goes to OnKeyDown or OnKeyUp.
   void KeyInput(std::int16_t keyCode, int shift, bool down, bool repeat);
+  // Text the keyboard typed (UTF-8), for the form's text field, the first visible one; a form
+  // with one takes Backspace for it, and Space presses no button there.
+  void TextInput(const std::string& typed);
+  TextBox* TextField() const;
   // The left mouse button at (x, y) of the picture: down sinks the button under it; up is a click
   // (a button's, or an image's OnClick) when it comes up over the widget it went down on.
   void MouseButtonInput(int x, int y, bool down);

@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace platform {
 
@@ -47,6 +48,10 @@ struct UdpAddress {
   std::uint16_t Port = 0;
 };
 std::optional<UdpAddress> ParseUdpAddress(const std::string& text, std::optional<std::uint16_t> defaultPort);
+
+// This machine's IPv4 addresses but the loopback ones, for a host to give its guest; none where the
+// system does not tell them.
+std::vector<std::string> LocalAddresses();
 
 // A random 64-bit number from the system's source, never 0: session tokens.
 std::uint64_t SystemRandom64();

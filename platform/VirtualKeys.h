@@ -32,6 +32,7 @@ inline constexpr std::int16_t Digit0 = 48;  // to Digit0 + 9, "9"
 inline constexpr std::int16_t A = 65;       // the letters run on to Z, 90
 inline constexpr std::int16_t D = 68;
 inline constexpr std::int16_t M = 77;
+inline constexpr std::int16_t N = 78;
 inline constexpr std::int16_t P = 80;
 inline constexpr std::int16_t R = 82;
 inline constexpr std::int16_t W = 87;

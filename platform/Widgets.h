@@ -142,4 +142,26 @@ class Button : public Widget {
   std::uint64_t Look() const override;
 };
 
+// A field of one line of text that the keyboard types into (an address): the form's typed text
+// goes to it, Backspace takes its last character away. It takes printable ASCII alone, up to
+// MaxLength characters; a caret stands after the text.
+class TextBox : public Widget {
+ public:
+  Colour ForeColour{0, 0, 0};
+  Colour BackColour{255, 255, 255};
+  FontSpec Font;
+  std::size_t MaxLength = 64;
+
+  const std::string& Text() const { return text_; }
+  void SetText(std::string text);
+  // What the keyboard typed (UTF-8): the printable ASCII characters of it, while there is room.
+  void Type(const std::string& typed);
+  void Erase();
+  void Paint(Canvas& canvas) const override;
+  std::uint64_t Look() const override;
+
+ private:
+  std::string text_;
+};
+
 }  // namespace platform

@@ -84,6 +84,18 @@ inline constexpr Box WinButton{240, 147, 244, 37};
 inline constexpr Font WinButtonFont{12, true, false};
 inline constexpr Rgb ButtonColour{128, 128, 128};
 
+// The online dialog (N on the menu), in the plaques' colours: its heading, the address field with
+// its caption and hint, a line for what was wrong, and Host, Join and Cancel in a row.
+inline constexpr Dialog OnlineDialog{440, 214, {3, 3, 434, 208}, 3, {16, 18, 52}, {232, 182, 70}};
+inline constexpr int OnlineHeadingTop = 12;
+inline constexpr Box OnlineAddressCaption{24, 60, 0, 0};
+inline constexpr Box OnlineAddressBox{24, 82, 392, 28};
+inline constexpr Box OnlineHint{24, 114, 0, 0};
+inline constexpr Box OnlineProblem{24, 136, 392, 20};
+inline constexpr std::array<Box, 3> OnlineButtons{{{24, 166, 124, 30}, {158, 166, 124, 30}, {292, 166, 124, 30}}};
+inline constexpr Rgb OnlineProblemColour{255, 150, 130};
+inline constexpr Font OnlineFieldFont{12, true, false}, OnlineHintFont{9.75, true, true};
+
 inline constexpr Dialog AboutDialog{599, 213, {3, 3, 592, 208}, 3, {64, 64, 64}, {255, 255, 128}};
 inline constexpr Box AboutButton{153, 174, 259, 28};
 

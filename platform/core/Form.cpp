@@ -66,7 +66,26 @@ Button* FocusButton(const Form& form) {
 
 }  // namespace
 
+TextBox* Form::TextField() const {
+  for (const auto& widget : widgets_) {
+    if (auto* field = dynamic_cast<TextBox*>(widget.get()); field != nullptr && field->Visible) return field;
+  }
+  return nullptr;
+}
+
+void Form::TextInput(const std::string& typed) {
+  if (TextBox* field = TextField()) field->Type(typed);
+}
+
 void Form::KeyInput(std::int16_t keyCode, int shift, bool down, bool repeat) {
+  // A form with a text field: Backspace erases in it, and Space is typed there, pressing nothing.
+  if (TextBox* field = TextField()) {
+    if (keyCode == VirtualKey::Backspace) {
+      if (down) field->Erase();
+      return;
+    }
+    if (keyCode == VirtualKey::Space) return;
+  }
   if (down && keyCode == VirtualKey::Enter) {
     if (const Button* button = DefaultButton()) return button->Click();
   } else if (down && keyCode == VirtualKey::Escape) {

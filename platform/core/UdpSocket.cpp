@@ -9,6 +9,10 @@
 #include "platform/Udp.h"
 #include "platform/core/SocketCalls.h"
 
+#ifndef _WIN32
+#include <ifaddrs.h>
+#endif
+
 namespace platform {
 
 namespace {
@@ -217,6 +221,23 @@ std::optional<UdpAddress> ParseUdpAddress(const std::string& text, std::optional
     return std::nullopt;
   address.Port = static_cast<std::uint16_t>(port);
   return address;
+}
+
+std::vector<std::string> LocalAddresses() {
+  std::vector<std::string> found;
+#ifndef _WIN32
+  ifaddrs* all = nullptr;
+  if (::getifaddrs(&all) != 0) return found;
+  for (const ifaddrs* at = all; at != nullptr; at = at->ifa_next) {
+    if (at->ifa_addr == nullptr || at->ifa_addr->sa_family != AF_INET) continue;
+    const auto* v4 = reinterpret_cast<const sockaddr_in*>(at->ifa_addr);
+    if ((ntohl(v4->sin_addr.s_addr) >> 24) == 127) continue;
+    char text[INET_ADDRSTRLEN] = {};
+    if (::inet_ntop(AF_INET, &v4->sin_addr, text, sizeof text) != nullptr) found.emplace_back(text);
+  }
+  ::freeifaddrs(all);
+#endif
+  return found;
 }
 
 std::uint64_t SystemRandom64() {

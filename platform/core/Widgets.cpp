@@ -337,4 +337,48 @@ std::uint64_t Button::Look() const {
       .Value;
 }
 
+// ---- TextBox ----
+
+void TextBox::SetText(std::string text) {
+  text_.clear();
+  Type(text);
+  Changed();
+}
+
+void TextBox::Type(const std::string& typed) {
+  const std::size_t before = text_.size();
+  for (const char c : typed) {
+    if (c >= 0x21 && c <= 0x7E && text_.size() < MaxLength) text_ += c;
+  }
+  if (text_.size() != before) Changed();
+}
+
+void TextBox::Erase() {
+  if (text_.empty()) return;
+  text_.pop_back();
+  Changed();
+}
+
+void TextBox::Paint(Canvas& canvas) const {
+  if (Width <= 0 || Height <= 0) return;
+  const Area box = BoxOf(Left, Top, Width, Height);
+  FillArea(canvas, box, BackColour.ToPixel());
+  Frame(canvas, box, 0x808080, 0xFFFFFF);  // sunken: shaded at the top left
+  Frame(canvas, Inset(box, 1), 0x000000, 0xC0C0C0);
+  const Area inside = Inset(box, 2);
+  // The end of a text longer than the field shows, as the caret is there.
+  std::int64_t x = Left + 4;
+  std::int64_t caretX = x;
+  if (!text_.empty()) {
+    const auto text = RenderText(Font, text_);
+    const std::int64_t room = Width - 10;
+    if (text->Width > room) x -= text->Width - room;
+    DrawText(canvas, *text, x, Top + (Height - text->Height) / 2, ForeColour.ToPixel(), inside);
+    caretX = x + text->Width + 1;
+  }
+  FillArea(canvas, Area{caretX, Top + 4, caretX + 1, Top + Height - 4}.Cut(inside), ForeColour.ToPixel());
+}
+
+std::uint64_t TextBox::Look() const { return LookHash{}.Add(ForeColour).Add(BackColour).Add(Font).Add(text_).Value; }
+
 }  // namespace platform

@@ -135,7 +135,7 @@ SdlApplication::SdlApplication() : impl_(std::make_unique<Impl>()) {
     NoDisplay(display != nullptr && *display != '\0' ? "the X display \"" + std::string(display) + "\" cannot be opened"
                                                      : std::string("DISPLAY is not set"));
   }
-  SDL_StopTextInput();  // the game reads keys, never text
+  SDL_StopTextInput();  // the game reads keys; text only in a dialog with a text field (ShowModal)
   // After SDL_Init, which sets up its own for SIGINT and SIGTERM and its X handlers.
   CatchEndSignals();
 #ifndef _WIN32

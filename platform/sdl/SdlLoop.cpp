@@ -164,7 +164,10 @@ void SdlApplication::Impl::Handle(const SDL_Event& event) {
         }
       }
       return;
-    default: return;  // text input, wheel and the rest: the game uses none
+    case SDL_TEXTINPUT:  // on only while a dialog with a text field shows
+      if (id == active.Id) active.Owner->TextInput(event.text.text);
+      return;
+    default: return;  // the wheel and the rest: the game uses none
   }
 }
 
@@ -383,6 +386,16 @@ void SdlApplication::ShowModal(Form& dialog, Form& owner) {
   SDL_RaiseWindow(shown->Window);
   SDL_SetWindowInputFocus(shown->Window);
   app.Present(*shown, true);
+  // Text is read only while a dialog with a text field shows (the game reads keys, never text).
+  struct TextReading {
+    bool On;
+    explicit TextReading(bool on) : On(on) {
+      if (On) SDL_StartTextInput();
+    }
+    ~TextReading() {
+      if (On) SDL_StopTextInput();
+    }
+  } reading(dialog.TextField() != nullptr);
 
   while (!dialog.Closed() && !app.Ending) {
     SDL_Event event;

@@ -99,6 +99,50 @@ def silent_and_leaving_guests(session):
         game.end()
 
 
+def online_dialog(session):
+    """N on the menu opens the dialog; Escape goes back; an address typed and Enter joins (the banner
+    says it looks for the host, Escape gives up); an empty address is refused in the dialog; Host
+    waits under the banner that gives the address to join."""
+    game = session.start(BINARY, args=("--no-music",))
+    try:
+        game.wait_shown(10)
+        game.key("n")
+        X.wait_until("the online dialog", lambda: len(game.dialogs()) == 1, 5)
+        if SHOTS:
+            session.x.grab().save_png(os.path.join(SHOTS, "online-dialog.png"))
+        game.key("Escape")
+        X.wait_until("the dialog gone", lambda: not game.dialogs(), 5)
+
+        game.key("n")
+        X.wait_until("the online dialog again", lambda: len(game.dialogs()) == 1, 5)
+        game.key("Return")  # Join with no address: the dialog stays, saying why
+        time.sleep(0.3)
+        X.check(len(game.dialogs()) == 1, "Join with no address closed the dialog")
+        port = free_port()  # no one listens there
+        session.xdotool("type", "--delay", "20", "127.0.0.1:%d" % port)
+        time.sleep(0.3)
+        if SHOTS:
+            session.x.grab().save_png(os.path.join(SHOTS, "online-dialog-typed.png"))
+        game.key("Return")
+        X.wait_until("the dialog gone after Join", lambda: not game.dialogs(), 5)
+        X.wait_until("the joining banner", lambda: game.shot().count(X.YELLOW, BANNER) > 60, 5)
+        shot(game, "online-joining.png")
+        game.key("Escape")
+        X.wait_until("the banner gone", lambda: game.shot().count(X.YELLOW, BANNER) == 0, 5)
+
+        game.key("n")
+        X.wait_until("the online dialog a third time", lambda: len(game.dialogs()) == 1, 5)
+        window, box = game.dialogs()[0]
+        session.xdotool("mousemove", "--window", str(window), "86", "181", "click", "1")  # Host
+        X.wait_until("the host's banner", lambda: game.shot().count(X.YELLOW, BANNER) > 100, 5)
+        shot(game, "online-hosting.png")
+        game.key("Escape")
+        X.wait_until("the menu again", lambda: game.shot().count(X.YELLOW, BANNER) == 0, 5)
+        game.key("Escape")
+    finally:
+        game.end()
+
+
 def main():
     X.need_tools("Xvfb", "xdotool")
     port = free_port()
@@ -159,6 +203,7 @@ def main():
         X.check(done.returncode == 0, "the runner cannot play the host's replay: %s" % done.stderr.decode())
         game.end()
         silent_and_leaving_guests(session)
+        online_dialog(session)
     print("online: ok")
 
 

@@ -8,6 +8,7 @@
 #include "platform/headless/HeadlessServices.h"
 #include "ui/FormAbout.h"
 #include "ui/GameForm.h"
+#include "ui/OnlineForm.h"
 #include "ui/WinForm.h"
 
 namespace {
@@ -94,6 +95,61 @@ TEST(FormAbout, ItsButtonClosesTheBoxAndTouchesNothingElse) {
   ExpectInsideTheFrame(form, *about.Shape1);
   ClickOn(form, *about.CommandOK);
   EXPECT_TRUE(form.Closed());
+}
+
+// The online dialog: Host closes it at once; Join takes the address typed (the default port
+// when it names none) and refuses, staying open, a field that is empty or holds no address;
+// Escape and Cancel choose nothing. The field takes what the keyboard types, Backspace erases,
+// and Space presses no button there.
+TEST(OnlineForm, HostJoinAndCancel) {
+  using Choice = ui::OnlineForm::Choice;
+  using platform::VirtualKey::Enter;
+  struct Case {
+    const char* Typed;
+    std::function<void(ui::OnlineForm&)> Press;
+    Choice Want;
+    const char* Host = "";
+    std::uint16_t Port = 0;
+    bool Problem = false;
+  };
+  const auto enter = [](ui::OnlineForm& d) { d.Window().KeyInput(Enter, 0, true, false); };
+  for (const Case& c : {
+           Case{"", [](ui::OnlineForm& d) { ClickOn(d.Window(), *d.HostButton); }, Choice::Host},
+           Case{"example.org", enter, Choice::Join, "example.org", 26517},
+           Case{"10.0.0.7:4000", [](ui::OnlineForm& d) { ClickOn(d.Window(), *d.JoinButton); }, Choice::Join,
+                "10.0.0.7", 4000},
+           Case{"", enter, Choice::None, "", 0, true},
+           Case{"host:99999", enter, Choice::None, "", 0, true},
+           Case{"x", [](ui::OnlineForm& d) { d.Window().KeyInput(platform::VirtualKey::Escape, 0, true, false); },
+                Choice::None},
+           Case{"x", [](ui::OnlineForm& d) { ClickOn(d.Window(), *d.CancelButton); }, Choice::None},
+       }) {
+    ui::OnlineForm dialog(26517);
+    platform::Form& form = dialog.Window();
+    ExpectInsideTheFrame(form, *dialog.Shape1);
+    form.TextInput(c.Typed);
+    c.Press(dialog);
+    EXPECT_EQ(dialog.Chosen(), c.Want) << c.Typed;
+    EXPECT_EQ(form.Closed(), !c.Problem) << c.Typed;
+    EXPECT_EQ(dialog.ProblemLabel->Visible, c.Problem) << c.Typed;
+    if (c.Want == Choice::Join) {
+      EXPECT_EQ(dialog.Address().Host, c.Host);
+      EXPECT_EQ(dialog.Address().Port, c.Port);
+    }
+  }
+
+  ui::OnlineForm dialog(26517, "old");
+  platform::Form& form = dialog.Window();
+  form.TextInput("é ab\x1b[c");  // printable ASCII alone, and no space
+  EXPECT_EQ(dialog.AddressBox->Text(), "oldab[c");
+  form.KeyInput(platform::VirtualKey::Backspace, 0, true, false);
+  form.KeyInput(platform::VirtualKey::Backspace, 0, false, false);
+  EXPECT_EQ(dialog.AddressBox->Text(), "oldab[");
+  form.KeyInput(platform::VirtualKey::Space, 0, true, false);
+  form.KeyInput(platform::VirtualKey::Space, 0, false, false);
+  EXPECT_FALSE(form.Closed());
+  form.TextInput(std::string(100, '1'));
+  EXPECT_EQ(dialog.AddressBox->Text().size(), dialog.AddressBox->MaxLength);
 }
 
 }  // namespace
