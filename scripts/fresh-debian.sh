@@ -9,8 +9,8 @@
 # machine's own apt sources and cached as a tarball in /var/cache/tamblix-fresh-debian; every run
 # unpacks a new copy, so no run sees what an earlier one installed. A clean clone of this checkout's
 # HEAD (committed work only) is put in /root/tamblix, and the command runs there as root, with
-# /proc, /sys, /dev (/dev/pts, a /dev/shm of its own) and the X socket folder /tmp/.X11-unix shared,
-# so a test may use an Xvfb started inside or outside. CI, DISPLAY and TERM are passed on; nothing
+# /proc, /sys and the X socket folder /tmp/.X11-unix shared and a /dev of its own (the few devices
+# a build and its tests use, made anew, a /dev/pts and a /dev/shm of its own), so a test may use an Xvfb started inside or outside. CI, DISPLAY and TERM are passed on; nothing
 # else of the environment is.
 #
 # It runs in a mount namespace of its own (unshare), so its mounts go with it; when the command
@@ -156,9 +156,28 @@ status=0
 unshare --mount --propagation private bash -c '
   set -e
   root=$1 share=$2; shift 2
+  # The root a mount of its own, so that inside it "/" is a mount point (ip netns exec makes it a
+  # slave of its namespace, and fails where it is not).
+  mount --bind "$root" "$root"
   mount -t proc proc "$root/proc"
   mount --rbind /sys "$root/sys"
-  mount --rbind /dev "$root/dev"
+  # A /dev of its own with the devices a build and its tests use, made anew: whatever the system
+  # does to them (a package script that changes the mode of /dev/null, say) stays in it.
+  mount -t tmpfs -o mode=755,nosuid tmpfs "$root/dev"
+  for device in null zero full random urandom tty net/tun; do
+    [[ -c /dev/$device ]] || continue
+    mkdir -p "$(dirname "$root/dev/$device")"
+    mknod -m "$(stat -c %a "/dev/$device")" "$root/dev/$device" c \
+      "$((16#$(stat -c %t "/dev/$device")))" "$((16#$(stat -c %T "/dev/$device")))"
+  done
+  chmod 666 "$root/dev/null" "$root/dev/zero" "$root/dev/full" "$root/dev/random" "$root/dev/urandom" "$root/dev/tty"
+  mkdir "$root/dev/pts" "$root/dev/shm"
+  mount -t devpts -o newinstance,ptmxmode=0666,mode=620 devpts "$root/dev/pts"
+  ln -s pts/ptmx "$root/dev/ptmx"
+  ln -s /proc/self/fd "$root/dev/fd"
+  ln -s /proc/self/fd/0 "$root/dev/stdin"
+  ln -s /proc/self/fd/1 "$root/dev/stdout"
+  ln -s /proc/self/fd/2 "$root/dev/stderr"
   mount -t tmpfs -o mode=1777,nosuid,nodev tmpfs "$root/dev/shm"
   [[ -d /tmp/.X11-unix ]] || install -d -m 1777 /tmp/.X11-unix
   install -d -m 1777 "$root/tmp/.X11-unix"
