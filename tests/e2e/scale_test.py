@@ -141,10 +141,11 @@ def too_large_for_the_screen():
 
 
 def too_large_with_its_frame():
-    """On a 1400 x 980 screen the 1280 x 960 picture fits, but not with the title bar a window
-    manager puts above it: the window opens at scale 1, and says so."""
+    """On a 1400 x 965 screen the 1280 x 960 picture fits, but not with the title bar a window
+    manager puts above it (its height depends on the theme and the fonts there are, 18 pixels and
+    more): the window opens at scale 1, and says so."""
     X.need_tools("openbox", "xprop")
-    with X.Session(1400, 980) as session:
+    with X.Session(1400, 965) as session:
         wm = subprocess.Popen(["openbox"], env=session.env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
                               stderr=subprocess.DEVNULL)
         try:
@@ -154,7 +155,7 @@ def too_large_with_its_frame():
                 return b"window id" in done.stdout
             X.wait_until("the window manager", managing, 10)
             game = session.start(BINARY, args=["--scale", "2"])
-            line = ("tamblix: scale 2: the window would not fit the screen's usable area of 1400 x 980; it opens at "
+            line = ("tamblix: scale 2: the window would not fit the screen's usable area of 1400 x 965; it opens at "
                     "scale 1 (the setting stays as it is)")
             X.wait_until("the line saying so", lambda: line in game.stderr(), 10)
         finally:
