@@ -73,10 +73,11 @@ void SdlApplication::Impl::FitFramedWindow(ShownWindow& main) {
            (top > 0 || left > 0 || bottom > 0 || right > 0);
   };
   // A window manager tells the frame once it has framed the window, among the first events after
-  // it shows (within a few milliseconds); at scale 1, or with no window manager, there is nothing
-  // to wait for.
+  // it shows: mostly within a few milliseconds, but a window taller than the screen can take it a
+  // good deal longer, so up to 300 ms are waited, ending as soon as the frame is known. At scale
+  // 1, or with no window manager, there is nothing to wait for.
   if (Options.Scale > 1 && !main.FullScreen && WindowManagerRuns(main.Window)) {
-    for (int i = 0; i < 10 && !framed(); ++i) {
+    for (int i = 0; i < 60 && !framed(); ++i) {
       SDL_PumpEvents();  // the events stay queued for the loop
       if (!framed()) SDL_Delay(5);
     }
