@@ -153,7 +153,7 @@ class TextBox : public Widget {
   std::size_t MaxLength = 64;
 
   const std::string& Text() const { return text_; }
-  void SetText(std::string text);
+  void SetText(const std::string& text);
   // What the keyboard typed (UTF-8): the printable ASCII characters of it, while there is room.
   void Type(const std::string& typed);
   void Erase();

@@ -22,7 +22,7 @@ OnlineForm::OnlineForm(std::uint16_t port, std::string address)
                            OnlineFieldFont, true);
   AddressBox = &Place<platform::TextBox>(form_, "AddressBox", OnlineAddressBox);
   AddressBox->Font = TimesFont(OnlineFieldFont);
-  AddressBox->SetText(std::move(address));
+  AddressBox->SetText(address);
   HintLabel = &AddLabel(form_, "HintLabel", OnlineHint,
                         Translated("Хозяин играет слева, гость справа. Порт, если не указан: ") + std::to_string(port),
                         PauseHintColour, OnlineHintFont, true);

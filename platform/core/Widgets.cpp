@@ -339,7 +339,7 @@ std::uint64_t Button::Look() const {
 
 // ---- TextBox ----
 
-void TextBox::SetText(std::string text) {
+void TextBox::SetText(const std::string& text) {
   text_.clear();
   Type(text);
   Changed();

@@ -143,6 +143,57 @@ def online_dialog(session):
         game.end()
 
 
+def two_windows():
+    """Two windows under one X server play a rally online, each with its own keys. Once the host
+    is stopped, each window stands at its last tick (the guest stalled short of the host's keys
+    it lacks) and equals, but for the banner and the round trip's corner, the runner's picture of
+    the guest's replay at one tick near its end."""
+    with X.Session(width=1300, height=520) as session:
+        port = free_port()
+        host = session.start(BINARY, args=("--host", str(port), "--no-music"))
+        host.wait_shown(10)
+        session.xdotool("windowmove", str(host.window), "0", "0")
+        guest = session.start(BINARY, args=("--join", "127.0.0.1:%d" % port, "--no-music"))
+        guest.wait_shown(10)
+        session.xdotool("windowmove", str(guest.window), "650", "0")
+        try:
+            for game in (host, guest):
+                game.wait_shown(5)  # where it is now
+                X.wait_until("the match in both windows", lambda g=game: g.shot().count(X.RED, COUNTDOWN) > 30, 10)
+            for game, keys in ((host, ("d", "w")), (guest, ("Left", "Up"))):
+                session.xdotool("windowfocus", "--sync", str(game.window))
+                game.keydown(keys[0])
+                time.sleep(0.5)
+                game.keyup(keys[0])
+                game.key(keys[1])
+            time.sleep(1.5)  # no key for a while: what each side guessed of the other is so
+            os.kill(host.pid, signal.SIGSTOP)
+            time.sleep(1.0)
+            frames = {"host": host.shot(), "guest": guest.shot()}
+            if SHOTS:
+                session.x.grab().save_png(os.path.join(SHOTS, "online-two-windows.png"))
+            X.wait_until("the guest's match kept", lambda: kept_replays(session), 10)
+        finally:
+            os.kill(host.pid, signal.SIGCONT)
+            host.end()
+            guest.end()
+        with open(kept_replays(session)[0]) as f:
+            lines = f.read().splitlines()
+        quiet = int(lines[-1].split()[1])
+        X.check(lines[-1].startswith("tick ") and quiet > 100, "the replay ends on a short quiet stretch")
+        # The runner's pictures of the last 60 ticks of the replay and of 40 more (no keys in them).
+        script = lines[:-1] + ["tick %d" % (quiet - 60)]
+        for i in range(100):
+            script += ["tick 1", "shot %s" % os.path.join(session.tmp, "at%d.png" % i)]
+        done = subprocess.run([RUNNER], input="\n".join(script).encode() + b"\n", capture_output=True,
+                              cwd=X.PROJECT_ROOT, timeout=120)
+        X.check(done.returncode == 0, "the runner failed: " + done.stderr.decode())
+        masked = lambda image: image.without((100, 90, 440, 84)).without((560, 450, 80, 30))
+        pictures = [masked(X.read_picture(os.path.join(session.tmp, "at%d.png" % i))).rgb for i in range(100)]
+        for side, frame in frames.items():
+            X.check(masked(frame).rgb in pictures, "the %s's last frame is none of the runner's pictures" % side)
+
+
 def main():
     X.need_tools("Xvfb", "xdotool")
     port = free_port()
@@ -204,6 +255,7 @@ def main():
         game.end()
         silent_and_leaving_guests(session)
         online_dialog(session)
+    two_windows()
     print("online: ok")
 
 
