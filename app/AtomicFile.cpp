@@ -1,11 +1,6 @@
 #include "app/AtomicFile.h"
 
-#include <dirent.h>
 #include <stdio.h>
-#ifndef _WIN32
-#include <sys/file.h>
-#endif
-#include <time.h>
 
 #include <algorithm>
 #include <cctype>
@@ -14,6 +9,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "platform/FolderLock.h"
 #include "platform/core/FileCalls.h"
 
 namespace app {
@@ -31,7 +27,7 @@ constexpr char kTemporary[] = ".new-XXXXXX";
 constexpr std::size_t kTemporaryLength = sizeof kTemporary - 1;
 // A leftover this young may still be a writer's that holds no lock (on a file system without
 // locks, or a game from before them): writing one takes milliseconds.
-constexpr time_t kLeftoverSeconds = 60;
+constexpr int kLeftoverSeconds = 60;
 
 std::string Why(const std::string& path, const char* doing) {
   return path + ": cannot " + doing + ": " + std::strerror(errno);
@@ -220,63 +216,21 @@ std::string FollowLinks(const std::string& path, std::string& why) {
   return "";
 }
 
-FolderLock::FolderLock(const std::string& folder, Kind kind, int waitMilliseconds) {
-  fd_ = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd_ < 0) {
-    supported_ = false;
-    return;
-  }
-  const int operation = (kind == Kind::Shared ? LOCK_SH : LOCK_EX) | LOCK_NB;
-  for (int waited = 0;; waited += 5) {
-    if (flock(fd_, operation) == 0) {
-      held_ = true;
-      return;
-    }
-    if (errno == EINTR) continue;
-    if (errno != EWOULDBLOCK) {
-      supported_ = false;
-      return;
-    }
-    if (waited >= waitMilliseconds) return;
-    const timespec pause{0, 5'000'000};
-    nanosleep(&pause, nullptr);
-  }
-}
-
-FolderLock::~FolderLock() {
-  if (fd_ >= 0) close(fd_);  // and with it the lock
-}
-
 int RemoveLeftovers(const std::string& folder, const std::function<bool(std::string_view file)>& isOurs) {
-  const FolderLock lock(folder, FolderLock::Kind::Exclusive, 0);
+  const platform::FolderLock lock(folder, platform::FolderLock::Kind::Exclusive, 0);
   if (!lock.Held()) return 0;  // a writer is at work, or nothing tells whether one is
-#ifdef _WIN32
-  (void)isOurs;  // never held on Windows (platform/core/FileCalls.h)
-  return 0;
-#else
-  DIR* dir = opendir(folder.c_str());
-  if (dir == nullptr) return 0;
-  const time_t now = time(nullptr);
-  int removed = 0;
-  while (const dirent* entry = readdir(dir)) {
-    const std::string_view name = entry->d_name;
-    if (name.size() <= kTemporaryLength) continue;
-    const std::string_view file = name.substr(0, name.size() - kTemporaryLength);
-    const std::string_view tail = name.substr(file.size());
-    if (tail.substr(0, 5) != ".new-" ||
-        !std::all_of(tail.begin() + 5, tail.end(),
-                     [](char c) { return std::isalnum(static_cast<unsigned char>(c)); }) ||
-        !isOurs(file))
-      continue;
-    struct stat info {};
-    if (fstatat(dirfd(dir), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(info.st_mode) ||
-        info.st_uid != geteuid() || info.st_mtime + kLeftoverSeconds > now)
-      continue;
-    if (unlinkat(dirfd(dir), entry->d_name, 0) == 0) ++removed;
-  }
-  closedir(dir);
-  return removed;
-#endif
+  return platform::RemoveOldOwnFiles(
+      folder,
+      [&](std::string_view name) {
+        if (name.size() <= kTemporaryLength) return false;
+        const std::string_view file = name.substr(0, name.size() - kTemporaryLength);
+        const std::string_view tail = name.substr(file.size());
+        return tail.substr(0, 5) == ".new-" &&
+               std::all_of(tail.begin() + 5, tail.end(),
+                           [](char c) { return std::isalnum(static_cast<unsigned char>(c)); }) &&
+               isOurs(file);
+      },
+      kLeftoverSeconds);
 }
 
 }  // namespace app

@@ -2,7 +2,7 @@
 // all, so a crash or a full disk never leaves half of one behind.
 //
 // A file is first written as PATH.new-XXXXXX beside its place. Writers hold a lock on the folder
-// while such a file exists (FolderLock, shared among writers of new files, exclusive for a file
+// while such a file exists (platform::FolderLock, shared among writers of new files, exclusive for a file
 // that is read, changed and written back), so a later run that gets the lock alone knows that
 // the temporary files still there are the leftovers of writers that died, and removes them.
 #pragma once
@@ -37,27 +37,6 @@ std::string FollowLinks(const std::string& path, std::string& why);
 
 // The folder of a path ("." for a bare name).
 std::string FolderOf(const std::string& path);
-
-// A lock on a folder, held while it lives (flock, which ends with the process however it ends).
-// Where the file system has no such locks, Held() is false and Supported() too: the writers then
-// go on without one.
-class FolderLock {
- public:
-  enum class Kind { Shared, Exclusive };
-  // Waits at most `waitMilliseconds` for the lock (0: only tries).
-  FolderLock(const std::string& folder, Kind kind, int waitMilliseconds);
-  ~FolderLock();
-  FolderLock(const FolderLock&) = delete;
-  FolderLock& operator=(const FolderLock&) = delete;
-
-  bool Held() const { return held_; }
-  bool Supported() const { return supported_; }
-
- private:
-  int fd_ = -1;
-  bool held_ = false;
-  bool supported_ = true;
-};
 
 // Removes the temporary files of dead writers in `folder`: named FILE.new-XXXXXX for a FILE that
 // `isOurs` accepts, a regular file of this user, a minute old or more, and only while no writer

@@ -8,6 +8,7 @@
 #include "app/AtomicFile.h"
 #include "app/ReplayReader.h"
 #include "platform/Failure.h"
+#include "platform/FolderLock.h"
 #include "platform/core/FileCalls.h"
 
 namespace app {
@@ -69,7 +70,7 @@ std::string ReplayFolder::Write(const RecordedMatch& match, const std::tm& local
   const std::string text = ReplayFileText(match, local);
   // Held while its temporary file exists, so that no other game takes that for a dead writer's
   // (one younger than a minute is never taken anyway: the lock is not waited for long).
-  const FolderLock lock(folder_, FolderLock::Kind::Shared, 100);
+  const platform::FolderLock lock(folder_, platform::FolderLock::Kind::Shared, 100);
   std::string name = ReplayFileName(match, local);
   // Two matches ending in the same second with the same score: the later gets a number.
   for (int n = 2; n < 100; ++n) {

@@ -7,6 +7,7 @@
 #include "app/MusicKey.h"
 #include "app/Options.h"
 #include "platform/Failure.h"
+#include "platform/FolderLock.h"
 #include "runner/Script.h"
 
 namespace app {
@@ -281,7 +282,7 @@ Settings SettingsFile::Load(std::ostream& messages) {
     const Settings defaults;
     std::string problem = MakeFolders(FolderOf(target));
     if (problem.empty()) {
-      const FolderLock lock(FolderOf(target), FolderLock::Kind::Exclusive, kLockMilliseconds);
+      const platform::FolderLock lock(FolderOf(target), platform::FolderLock::Kind::Exclusive, kLockMilliseconds);
       bool taken = false;  // by another game starting at the same time, with the same defaults
       problem = WriteNewFileAtomically(target, FormatSettings(defaults), taken);
       if (taken) problem.clear();
@@ -316,7 +317,7 @@ bool SettingsFile::Save(const Settings& settings, std::ostream& messages) {
     platform::Warn(messages, path_, why + "; the settings are not kept");
     return false;
   }
-  const FolderLock lock(FolderOf(target), FolderLock::Kind::Exclusive, kLockMilliseconds);
+  const platform::FolderLock lock(FolderOf(target), platform::FolderLock::Kind::Exclusive, kLockMilliseconds);
   if (lock.Supported() && !lock.Held()) {
     platform::Warn(messages, path_, "another game is writing it; the settings are not kept");
     return false;

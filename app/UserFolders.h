@@ -1,13 +1,14 @@
-// Where the game keeps what is the player's own, after the XDG base directory rules: the settings
-// in $XDG_CONFIG_HOME/tamblix/ (~/.config/tamblix/ when it is unset or not an absolute path), the
-// replays in $XDG_DATA_HOME/tamblix/replays/ (~/.local/share/tamblix/replays/).
+// Where the game keeps what is the player's, in the user's folders (platform/UserFolders.h): the
+// settings in tamblix/settings.ini of the settings folder ($XDG_CONFIG_HOME or ~/.config, %APPDATA%
+// on Windows), the replays in tamblix/replays/ of the data folder ($XDG_DATA_HOME or
+// ~/.local/share, %LOCALAPPDATA%).
 #pragma once
 
 #include <string>
 
 namespace app {
 
-// Empty when neither the variable nor HOME gives a folder.
+// Empty when the system gives no folder for them (platform/UserFolders.h).
 std::string SettingsPath();
 std::string ReplayFolderPath();
 

@@ -17,5 +17,6 @@ add_library(tamblix_platform_sdl STATIC
 find_package(SDL2 REQUIRED CONFIG)
 find_package(Threads REQUIRED)
 target_link_libraries(tamblix_platform_sdl PUBLIC tamblix_platform_forms SDL2::SDL2-static Threads::Threads winmm)
-# Winsock, for the UDP of online play (core/UdpSocket.cpp).
-target_link_libraries(tamblix_platform_core PUBLIC ws2_32)
+# Winsock, for the UDP of online play (core/UdpSocket.cpp); the shell's Known Folders and the COM
+# memory they are given in (windows/UserFolders.cpp).
+target_link_libraries(tamblix_platform_core PUBLIC ws2_32 shell32 ole32)

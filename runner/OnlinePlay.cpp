@@ -1,10 +1,6 @@
 #include "runner/OnlinePlay.h"
 
-#include <signal.h>
-
-#include <atomic>
 #include <chrono>
-#include <csignal>
 #include <fstream>
 #include <optional>
 
@@ -25,26 +21,9 @@ constexpr std::int64_t MaxOnlineTicks = 100'000'000;
 
 // Ctrl+C or a polite kill: this side leaves the match, as Escape does in the window, so that the
 // other side hears it at once rather than after its silence runs out.
-std::atomic<bool> leaving{false};
-extern "C" void Leaving(int) { leaving = true; }
-
 void CatchLeaving() {
   platform::CatchEndSignals();
-#ifdef _WIN32
-  // Windows' C library has signal() alone: Ctrl+C comes as SIGINT.
-  for (int signal : {SIGINT, SIGTERM})
-    if (std::signal(signal, Leaving) == SIG_IGN) std::signal(signal, SIG_IGN);
-#else
-  struct sigaction action {};
-  action.sa_handler = Leaving;
-  sigemptyset(&action.sa_mask);
-  for (int signal : {SIGINT, SIGTERM}) {
-    struct sigaction before {};
-    // A signal the parent had ignored stays ignored.
-    if (sigaction(signal, nullptr, &before) == 0 && before.sa_handler == SIG_IGN) continue;
-    sigaction(signal, &action, nullptr);
-  }
-#endif
+  platform::CatchLeaveSignals();
 }
 
 class SocketLink : public net::Link {
@@ -179,7 +158,7 @@ int PlayOnline(const OnlineArguments& arguments, std::istream& scriptStream, std
     std::string refusal;
     while (session->CurrentPhase() != net::Phase::Over) {
       std::int64_t now = NowMicros();
-      if (leaving || platform::EndSignalled()) {
+      if (platform::LeaveSignalled() || platform::EndSignalled()) {
         session->Leave(now);
         break;
       }

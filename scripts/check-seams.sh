@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Checks the seams between the folders by their #include lines (the build checks the links):
+# Checks the seams between the folders by their #include lines (the build checks the links) and
+# where Windows is tested:
 #  - among the program's folders (app/, game/, ui/, platform/, runner/) SDL and X11 are included only
 #    in platform/sdl/, FreeType and fontconfig only in platform/text/, FluidSynth only in
 #    platform/music/; tests/, bench/ and tools/ may use them to drive the real window, to make
@@ -14,8 +15,11 @@
 #    system (platform/core/FileCalls.h);
 #  - the runner includes no SDL backend and no music, the game (app/) neither the runner nor the
 #    tools (only the runner's script language, runner/Script.h, which its replays are written in),
-#    and the data generator (tools/) only the layout table (ui/Layout.h) of the program.
-# Prints each offending line as file:line: the include, and why; exits 1 when there is one.
+#    and the data generator (tools/) only the layout table (ui/Layout.h) of the program;
+#  - `_WIN32` appears only in platform/: what differs between the systems is a platform interface
+#    (platform/*.h) with a side for each (platform/posix/, platform/windows/), never an #ifdef in
+#    the rest of the program.
+# Prints each offending line as file:line: the include (or the test), and why; exits 1 when there is one.
 #   scripts/check-seams.sh
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -81,6 +85,15 @@ forbid '^app/' '' '^(runner|tools)/' "the game does not carry the runner or the 
   '^runner/Script\.h$'
 forbid '^tools/' '' '^(app|game|ui|runner|platform)/' \
   "the data generator shares the layout table (ui/Layout.h) and nothing else of the program" '^ui/Layout\.h$'
+
+# Windows is a side of the platform, never a condition in the program.
+for file in "${files[@]}"; do
+  [[ -f $file && ! $file =~ ^platform/ ]] || continue
+  while IFS=: read -r line _; do
+    echo "$file:$line: tests _WIN32: what differs on Windows is a platform interface with a side for each system" >&2
+    status=1
+  done < <(grep -n '_WIN32' "$file" || true)
+done
 
 if ((status == 0)); then
   echo "seams: ${#files[@]} files, every include where it belongs"

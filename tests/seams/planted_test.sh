@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# scripts/check-seams.sh against includes planted in a scratch copy of its rules: each crossing is
-# reported with its rule and fails the check, and the same files with their includes where they
-# belong pass.
+# scripts/check-seams.sh against includes (and a test of _WIN32) planted in a scratch copy of its
+# rules: each crossing is reported with its rule and fails the check, and the same files with their
+# includes where they belong pass.
 #   tests/seams/planted_test.sh
 set -euo pipefail
 root="$(cd "$(dirname "$0")/../.." && pwd)"
@@ -42,5 +42,26 @@ for row in "${cases[@]}"; do
     failed=1
   fi
 done
+# A test of Windows outside the platform fails the check; the same inside the platform passes.
+for file in app/Planted.cpp platform/core/Planted.cpp; do
+  rm -rf "$scratch/tree"
+  mkdir -p "$scratch/tree/scripts" "$scratch/tree/$(dirname "$file")"
+  cp "$root/scripts/check-seams.sh" "$scratch/tree/scripts/"
+  printf '#include "platform/Text.h"\n#ifdef _WIN32\n#endif\n' >"$scratch/tree/$file"
+  git -C "$scratch/tree" init -q
+  if out=$(bash "$scratch/tree/scripts/check-seams.sh" 2>&1); then
+    [[ $file == platform/* ]] && continue
+    echo "FAIL: $file testing _WIN32 passed the check"
+  elif [[ $file == platform/* ]]; then
+    echo "FAIL: $file testing _WIN32 inside the platform failed: $out"
+  elif [[ $out == *"$file:2: tests _WIN32: "*"a platform interface"* ]]; then
+    continue
+  else
+    echo "FAIL: $file testing _WIN32: expected its line and the rule, got:"
+    echo "$out"
+  fi
+  failed=1
+done
+
 ((failed == 0)) && echo "seams: every planted crossing found"
 exit "$failed"

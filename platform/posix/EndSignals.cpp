@@ -1,10 +1,6 @@
 #include "platform/EndSignals.h"
 
-#ifdef _WIN32
-#include <windows.h>
-#else
 #include <signal.h>
-#endif
 
 #include <csignal>
 #include <initializer_list>
@@ -14,24 +10,13 @@ namespace platform {
 namespace {
 
 volatile std::sig_atomic_t endSignal = 0;
+volatile std::sig_atomic_t leaveSignal = 0;
 
-void NoteEndSignal(int signal) { endSignal = signal; }
-
-#ifdef _WIN32
-// Windows' asks to end: Ctrl+Break, the console closed, the user logging off, the system shutting
-// down (Ctrl+C is SDL's, as SIGINT is).
-BOOL WINAPI NoteEndEvent(DWORD event) {
-  if (event == CTRL_C_EVENT) return FALSE;
-  endSignal = static_cast<int>(event) + 1;
-  return TRUE;
-}
-#endif
+extern "C" void NoteEndSignal(int signal) { endSignal = signal; }
+extern "C" void NoteLeaveSignal(int signal) { leaveSignal = signal; }
 
 }  // namespace
 
-#ifdef _WIN32
-void CatchEndSignals() { ::SetConsoleCtrlHandler(NoteEndEvent, TRUE); }
-#else
 void CatchEndSignals() {
   for (int signal : {SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU, SIGPWR}) {
     struct sigaction action {};
@@ -49,8 +34,21 @@ void CatchEndSignals() {
     if (::sigaction(signal, nullptr, &action) == 0 && action.sa_handler == SIG_DFL) ::signal(signal, SIG_IGN);
   }
 }
-#endif
 
 bool EndSignalled() { return endSignal != 0; }
+
+void CatchLeaveSignals() {
+  struct sigaction action {};
+  action.sa_handler = NoteLeaveSignal;
+  sigemptyset(&action.sa_mask);
+  for (int signal : {SIGINT, SIGTERM}) {
+    struct sigaction before {};
+    // A signal the parent had ignored stays ignored.
+    if (::sigaction(signal, nullptr, &before) == 0 && before.sa_handler == SIG_IGN) continue;
+    ::sigaction(signal, &action, nullptr);
+  }
+}
+
+bool LeaveSignalled() { return leaveSignal != 0; }
 
 }  // namespace platform
