@@ -17,8 +17,8 @@ std::filesystem::path FindGameFolder(const std::filesystem::path& programFolder,
                                      const std::filesystem::path& currentFolder,
                                      const std::filesystem::path& installedData);
 
-// The folder that holds this program (/proc/self/exe, Windows' module file name); empty when it is
-// unknown.
+// The folder that holds this program (/proc/self/exe in platform/posix/ProgramFolder.cpp, Windows'
+// module file name in platform/windows/ProgramFolder.cpp); empty when it is unknown.
 std::filesystem::path ProgramFolder();
 
 // The folder of this program's own Data/, as FindGameFolder finds it with no current folder to

@@ -2,12 +2,6 @@
 
 #include <system_error>
 
-#ifdef _WIN32
-#include <windows.h>
-
-#include <vector>
-#endif
-
 #include "platform/Failure.h"
 
 #ifndef TAMBLIX_INSTALLED_DATA
@@ -34,24 +28,6 @@ std::filesystem::path FindGameFolder(const std::filesystem::path& programFolder,
   }
   if (HoldsData(currentFolder)) return currentFolder;
   return {};
-}
-
-std::filesystem::path ProgramFolder() {
-#ifdef _WIN32
-  std::vector<wchar_t> name(MAX_PATH);
-  for (;;) {
-    const DWORD length = ::GetModuleFileNameW(nullptr, name.data(), static_cast<DWORD>(name.size()));
-    if (length == 0) return {};
-    if (length < name.size()) return std::filesystem::path(std::wstring(name.data(), length)).parent_path();
-    if (name.size() >= 32768) return {};
-    name.resize(name.size() * 2);
-  }
-#else
-  std::error_code error;
-  const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
-  if (error || program.empty()) return {};
-  return program.parent_path();
-#endif
 }
 
 std::filesystem::path OwnGameFolder() { return FindGameFolder(ProgramFolder(), {}, TAMBLIX_INSTALLED_DATA); }
