@@ -9,10 +9,11 @@
 #    headers (platform/*.h), never ui/, a backend, the runner or online play (net/);
 #  - ui/ includes no backend, not the runner and not online play: it reaches the platform through its interface;
 #  - net/ (online play) includes only net/, game/ and the platform's interface;
-#  - platform/ includes nothing of game/, ui/ or runner/, and its interface and core include no
-#    backend; the headless backend includes nothing of the SDL one nor of the music; the music and
-#    the text include only the platform's interface, their own folder and the file calls of every
-#    system (platform/core/FileCalls.h);
+#  - platform/ includes nothing of game/, ui/ or runner/, and its interface and core (with the
+#    systems' sides, platform/posix/ and platform/windows/) include no backend; the headless
+#    backend includes nothing of the SDL one nor of the music; the music and the text include only
+#    the platform's interface, their own folder and the file calls of every system
+#    (platform/core/FileCalls.h);
 #  - the runner includes no SDL backend and no music, the game (app/) neither the runner nor the
 #    tools (only the runner's script language, runner/Script.h, which its replays are written in),
 #    and the data generator (tools/) only the layout table (ui/Layout.h) of the program;
@@ -70,8 +71,8 @@ forbid '^ui/' '' "^(runner|app|net|$backends)" \
 forbid '^platform/' '' '^(game|ui|runner|app|net)/' "the platform knows nothing of the game"
 forbid '^net/' '' "^(ui|runner|app|tools|platform/(sdl|headless|core|music|text)/)" \
   "online play knows the match as a state to save, restore and tick (game/) and the platform's interface, nothing more"
-forbid '^platform/([^/]*|core/[^/]*)$' '' '^platform/(sdl|headless|music|text)/' \
-  "the platform's interface and core are shared by both backends and include neither"
+forbid '^platform/([^/]*|(core|posix|windows)/[^/]*)$' '' '^platform/(sdl|headless|music|text)/' \
+  "the platform's interface and core (with each system's side of it) are shared by both backends and include neither"
 forbid '^platform/headless/' '' '^platform/(sdl|music)/' "the headless backend stands apart from the SDL one and plays no music"
 # Both may use the file calls of every system (platform/core/FileCalls.h).
 forbid '^platform/music/' '' '^platform/(sdl|headless|core|text)/' \

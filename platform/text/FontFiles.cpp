@@ -15,47 +15,12 @@
 #include <utility>
 #include <vector>
 
-#include "platform/GameFolder.h"
+#include "platform/FontFolders.h"
 #include "platform/core/FileCalls.h"
 
 namespace platform::text {
 
 namespace {
-
-// The font folders in the order they are searched: the user's own, then the system's. On Windows
-// the Liberation fonts come with the game, beside the program.
-#ifdef _WIN32
-std::vector<std::string> FontFolders() {
-  std::vector<std::string> folders;
-  if (const std::filesystem::path program = ProgramFolder(); !program.empty()) {
-    const std::u8string utf8 = program.u8string();
-    folders.emplace_back(utf8.begin(), utf8.end());
-  }
-  if (const char* windows = std::getenv("WINDIR"); windows != nullptr && *windows != '\0')
-    folders.push_back(std::string(windows) + "/Fonts");
-  return folders;
-}
-#else
-std::vector<std::string> FontFolders() {
-  std::vector<std::string> folders;
-  const char* home = std::getenv("HOME");
-  const char* dataHome = std::getenv("XDG_DATA_HOME");
-  if (dataHome != nullptr && *dataHome == '/') {
-    folders.push_back(std::string(dataHome) + "/fonts");
-  } else if (home != nullptr && *home == '/') {
-    folders.push_back(std::string(home) + "/.local/share/fonts");
-  }
-  const char* dataDirs = std::getenv("XDG_DATA_DIRS");
-  const std::string dirs = dataDirs != nullptr && *dataDirs != '\0' ? dataDirs : "/usr/local/share:/usr/share";
-  for (std::size_t start = 0; start <= dirs.size();) {
-    const std::size_t end = std::min(dirs.find(':', start), dirs.size());
-    if (end > start && dirs[start] == '/') folders.push_back(dirs.substr(start, end - start) + "/fonts");
-    start = end + 1;
-  }
-  if (home != nullptr && *home == '/') folders.push_back(std::string(home) + "/.fonts");
-  return folders;
-}
-#endif
 
 // Font folders hold a family a folder, sometimes a foundry above it: four levels are plenty, and a
 // folder seen once (through a symbolic link, say) is not read again.
