@@ -6,7 +6,7 @@
 
 namespace ui {
 
-OnlineForm::OnlineForm(std::uint16_t port, std::string address)
+OnlineForm::OnlineForm(std::uint16_t port, const std::string& address)
     : form_("OnlineForm", Translated("Игра по сети"), layout::OnlineDialog.Width, layout::OnlineDialog.Height),
       port_(port) {
   using namespace layout;
