@@ -56,7 +56,10 @@ struct OnlineGame::Side : net::Match, game::Host {
   struct Held {
     net::TickKeys Left, Right;
     Winner Won = Winner::None;
+    net::MatchHold Before;  // the pause before the tick
+    bool Ticked = true;     // the game's tick ran (the match was not paused)
   };
+  net::MatchHold Hold;
   std::array<Held, net::Session::Ring> HeldTicks{};
   std::uint32_t Running = 0;  // the tick running now
   net::ReplayWriter Replay;
@@ -84,17 +87,20 @@ struct OnlineGame::Side : net::Match, game::Host {
     into.TimerInterval = Game.Window().Timer1.Interval;
     into.RandomNext = Next;
   }
-  void Restore(const net::MatchState& from, std::uint32_t) override {
+  void Restore(const net::MatchState& from, std::uint32_t tick) override {
     game::RestoreMatch(from.Match);
     Game.Window().Timer1.Interval = from.TimerInterval;
     Next = from.RandomNext;
+    Hold = HeldTicks[tick % HeldTicks.size()].Before;
   }
   void Tick(std::uint32_t tick, const net::TickKeys& left, const net::TickKeys& right) override {
     Held& held = HeldTicks[tick % HeldTicks.size()];
-    held = {left, right, Winner::None};
+    held = {left, right, Winner::None, Hold, true};
+    held.Ticked = net::TakeHoldEvents(Hold, left, right);
     Running = tick;
     for (const auto& [keys, isLeft] : {std::pair{&left, true}, std::pair{&right, false}}) {
       for (std::size_t i = 0; i < keys->Count; ++i) {
+        if (keys->Events[i] == net::PauseEvent) continue;
         const std::int16_t code = net::PlayerKeyCode(keys->Events[i], isLeft);
         if (net::KeyEventPhase(keys->Events[i]) == game::KeyPressed) {
           Game.KeyDown(code, 0);
@@ -103,11 +109,11 @@ struct OnlineGame::Side : net::Match, game::Host {
         }
       }
     }
-    Game.Timer();
+    if (held.Ticked) Game.Timer();  // a paused match runs no tick of the game
   }
   void Confirm(std::uint32_t tick) override {
     const Held& held = HeldTicks[tick % HeldTicks.size()];
-    Replay.Add(held.Left, held.Right);
+    Replay.Add(held.Left, held.Right, held.Ticked);
     if (held.Won != Winner::None) {
       LastWinner = held.Won;
       WinnerUntil = tick + kWinnerTicks;
@@ -139,6 +145,11 @@ struct OnlineGame::Side : net::Match, game::Host {
     HeldTicks[Running % HeldTicks.size()].Won =
         leftOut && rightOut ? Winner::Neither : (rightOut ? Winner::Left : Winner::Right);
     game::StartNextMatch(Game.Window().Timer1.Interval);  // the dialog's OK
+  }
+
+  // P, Pause (a pad's Start), a click on the pause's veil: pauses both sides, or resumes them.
+  void PauseKey() {
+    if (Session->CurrentPhase() == net::Phase::Playing) Session->Key(net::PauseEvent);
   }
 
   // This side's player's key, from either key set or a pad; repeats are dropped.
@@ -222,13 +233,19 @@ void OnlineGame::Start(const OnlineChoice& choice) {
       return End(true);
     }
     if (code == platform::VirtualKey::M && saved_.OnKeyDown) return saved_.OnKeyDown(code, shift);
+    if (code == platform::VirtualKey::P || code == platform::VirtualKey::Pause) return side_->PauseKey();
     side_->Key(code, true);
   };
   window.OnKeyUp = [this](std::int16_t code, int shift) {
     if (code == platform::VirtualKey::M && saved_.OnKeyUp) return saved_.OnKeyUp(code, shift);
     side_->Key(code, false);
   };
-  window.OnDeactivate = nullptr;
+  // The window losing the keyboard pauses a match going on, as it does a local one.
+  window.OnDeactivate = [this] {
+    if (!side_->Hold.Frozen()) side_->PauseKey();
+  };
+  saved_.PauseClick = game_.PauseShade->OnClick;
+  game_.PauseShade->OnClick = [this](int) { side_->PauseKey(); };
   Show(NowMicros());
 }
 
@@ -272,6 +289,13 @@ void OnlineGame::Show(std::int64_t now) {
   const bool stalled = session.Stalled();
   if (!stalled) side.StalledSince = -1;
   if (stalled && side.StalledSince < 0) side.StalledSince = now;
+  if (side.Hold.Frozen()) {
+    const bool mine = side.Hold.PausedBy == (side.Choice.Host ? 1 : 2);
+    game_.ShowPausePlaque(mine ? Translated("P или щелчок — продолжить")
+                               : Translated("Пауза второго игрока. P — дальше"));
+  } else if (game_.Paused()) {
+    game_.HidePausePlaque();
+  }
   if (session.PeerSilent(now) || (stalled && now - side.StalledSince > kStallBannerMicros)) {
     game_.ShowBanner({Translated("ОЖИДАНИЕ ВТОРОГО ИГРОКА"), Translated("Его ходы не приходят."),
                       Translated("Esc — выйти из игры")});
@@ -330,6 +354,8 @@ void OnlineGame::End(bool backToMenu) {
   window.OnKeyDown = saved_.OnKeyDown;
   window.OnKeyUp = saved_.OnKeyUp;
   window.OnDeactivate = saved_.OnDeactivate;
+  game_.PauseShade->OnClick = saved_.PauseClick;
+  game_.HidePausePlaque();
   game_.HideBanner();
   game_.SetNetCaption("");
   game_.ShowMenuScreen();

@@ -72,6 +72,7 @@ class OnlineGame {
     std::function<bool()> Idle;
     std::function<void(std::int16_t, int)> OnKeyDown, OnKeyUp;
     std::function<void()> OnDeactivate;
+    std::function<void(int)> PauseClick;
     std::int32_t Interval = 10;
     std::array<std::string, 3> Hud;
     game::MatchSnapshot Match;

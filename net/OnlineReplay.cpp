@@ -50,6 +50,15 @@ std::int16_t PlayerKeyCode(std::uint8_t keyEvent, bool leftPlayer) {
   }
 }
 
+bool TakeHoldEvents(MatchHold& hold, const TickKeys& left, const TickKeys& right) {
+  for (const auto& [keys, side] : {std::pair{&left, 1}, std::pair{&right, 2}}) {
+    for (std::size_t i = 0; i < keys->Count; ++i) {
+      if (keys->Events[i] == PauseEvent) hold.PausedBy = hold.PausedBy != 0 ? 0 : static_cast<std::uint8_t>(side);
+    }
+  }
+  return !hold.Frozen();
+}
+
 void ReplayWriter::Begin(const std::vector<float>& randoms) {
   text_ = "# the match\n";
   for (std::size_t i = 0; i < randoms.size(); ++i) {
@@ -62,10 +71,15 @@ void ReplayWriter::Begin(const std::vector<float>& randoms) {
   ticks_ = 0;
 }
 
-void ReplayWriter::Add(const TickKeys& left, const TickKeys& right) {
-  ++ticks_;
-  if (left.Count == 0 && right.Count == 0) {
-    ++quietTicks_;
+void ReplayWriter::Add(const TickKeys& left, const TickKeys& right, bool ticked) {
+  const auto playerKeys = [](const TickKeys& keys) {
+    std::size_t n = 0;
+    for (std::size_t i = 0; i < keys.Count; ++i) n += keys.Events[i] != PauseEvent ? 1 : 0;
+    return n;
+  };
+  if (ticked) ++ticks_;
+  if (playerKeys(left) == 0 && playerKeys(right) == 0) {
+    if (ticked) ++quietTicks_;
     return;
   }
   if (quietTicks_ > 0) {
@@ -76,12 +90,13 @@ void ReplayWriter::Add(const TickKeys& left, const TickKeys& right) {
   }
   for (const auto& [keys, isLeft] : {std::pair{&left, true}, std::pair{&right, false}}) {
     for (std::size_t i = 0; i < keys->Count; ++i) {
+      if (keys->Events[i] == PauseEvent) continue;
       text_ += KeyEventPhase(keys->Events[i]) == game::KeyPressed ? "keydown " : "keyup ";
       AppendNumber(text_, PlayerKeyCode(keys->Events[i], isLeft));
       text_ += '\n';
     }
   }
-  quietTicks_ = 1;
+  quietTicks_ = ticked ? 1 : 0;
 }
 
 std::string ReplayWriter::Script() const {

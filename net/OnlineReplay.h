@@ -18,13 +18,25 @@ std::optional<std::uint8_t> OnlineKeyEvent(std::int64_t keyCode, bool pressed);
 // The key that gives that event to the left player (A/D/W) or to the right one (arrows).
 std::int16_t PlayerKeyCode(std::uint8_t keyEvent, bool leftPlayer);
 
+// How the online match stands beyond the game's own state: paused, and by which player. It
+// changes only by the tick's events, so it is the same on both sides at every tick.
+struct MatchHold {
+  std::uint8_t PausedBy = 0;  // 0, or 1 for the left player (the host), 2 for the right one
+  bool Frozen() const { return PausedBy != 0; }
+};
+
+// Takes a tick's pause events (the left player's first) into `hold`; true when the game's tick
+// runs (the match is not paused after them).
+bool TakeHoldEvents(MatchHold& hold, const TickKeys& left, const TickKeys& right);
+
 // The replay of one online session: the random values and the click that opened the match, then
 // both players' confirmed keys at their ticks.
 class ReplayWriter {
  public:
   void Begin(const std::vector<float>& randoms);
-  // The next confirmed tick, on these keys.
-  void Add(const TickKeys& left, const TickKeys& right);
+  // The next confirmed tick, on these keys; `ticked`: the game's tick ran (the match was not
+  // paused), else only the players' keys count.
+  void Add(const TickKeys& left, const TickKeys& right, bool ticked = true);
   // The script so far, without a header: "# the match", the random values, "click 1", the keys.
   std::string Script() const;
   std::int64_t Ticks() const { return ticks_; }

@@ -19,7 +19,7 @@
 namespace net {
 
 // Raised by one with every change of the packets or of what a match depends on.
-inline constexpr std::uint16_t ProtocolVersion = 1;
+inline constexpr std::uint16_t ProtocolVersion = 2;
 
 inline constexpr std::size_t MaxPacketBytes = 1200;
 inline constexpr std::size_t MaxVersionBytes = 32;
@@ -38,7 +38,12 @@ inline constexpr std::uint8_t KeyEventCode(int action, int phase) {
 }
 inline constexpr int KeyEventAction(std::uint8_t code) { return code & 3; }
 inline constexpr int KeyEventPhase(std::uint8_t code) { return code >> 2; }
-inline constexpr bool ValidKeyEvent(std::uint8_t code) { return KeyEventAction(code) <= 2 && KeyEventPhase(code) <= 1; }
+// Beside the players' keys, on the same stream: a side's pause key, which pauses the match on
+// both sides, or resumes it when paused (by either).
+inline constexpr std::uint8_t PauseEvent = KeyEventCode(3, 1);
+inline constexpr bool ValidKeyEvent(std::uint8_t code) {
+  return (KeyEventAction(code) <= 2 && KeyEventPhase(code) <= 1) || code == PauseEvent;
+}
 
 // One player's key events at one tick, in the order they came.
 struct TickKeys {

@@ -36,7 +36,6 @@ void OnlineMatch::Begin(const net::MatchStart& start) {
   click.Kind = CommandKind::Click;
   click.Number = 1;
   runner_.Execute(click);
-  startTicks_ = runner_.Ticks();
   replay_.Begin(randoms_);
 }
 
@@ -50,17 +49,23 @@ void OnlineMatch::Restore(const net::MatchState& from, std::uint32_t tick) {
   game::RestoreMatch(from.Match);
   runner_.Game().Window().Timer1.Interval = from.TimerInterval;
   next_ = from.RandomNext;
-  runner_.SetTicks(startTicks_ + tick);
+  const Held& held = held_[tick % held_.size()];
+  hold_ = held.Before;
+  runner_.SetTicks(held.RunnerTicksBefore);
 }
 
 void OnlineMatch::Tick(std::uint32_t tick, const net::TickKeys& left, const net::TickKeys& right) {
   Held& held = held_[tick % held_.size()];
   held.Left = left;
   held.Right = right;
+  held.Before = hold_;
+  held.RunnerTicksBefore = runner_.Ticks();
+  held.Ticked = net::TakeHoldEvents(hold_, left, right);
   runner_.HoldOutput(true);
   Command key;
   for (const auto& [keys, isLeft] : {std::pair{&left, true}, std::pair{&right, false}}) {
     for (std::size_t i = 0; i < keys->Count; ++i) {
+      if (keys->Events[i] == net::PauseEvent) continue;
       key.Kind = net::KeyEventPhase(keys->Events[i]) == game::KeyPressed ? CommandKind::KeyDown : CommandKind::KeyUp;
       key.Number = PlayerKeyCode(keys->Events[i], isLeft);
       runner_.Execute(key);
@@ -69,7 +74,7 @@ void OnlineMatch::Tick(std::uint32_t tick, const net::TickKeys& left, const net:
   Command one;
   one.Kind = CommandKind::Tick;
   one.Number = 1;
-  runner_.Execute(one);
+  if (held.Ticked) runner_.Execute(one);  // a paused match runs no tick of the game
   held.Lines = runner_.TakeOutput();
   runner_.HoldOutput(false);
 }
@@ -78,7 +83,7 @@ void OnlineMatch::Confirm(std::uint32_t tick) {
   Held& held = held_[tick % held_.size()];
   runner_.Write(held.Lines);
   held.Lines.clear();
-  replay_.Add(held.Left, held.Right);
+  replay_.Add(held.Left, held.Right, held.Ticked);
 }
 
 std::string OnlineMatch::Replay(const std::string& headerLine) const { return headerLine + "\n" + replay_.Script(); }

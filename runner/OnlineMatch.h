@@ -39,11 +39,14 @@ class OnlineMatch : public net::Match {
   Runner& runner_;
   std::vector<float> randoms_;
   std::uint32_t next_ = 0;
-  std::int64_t startTicks_ = 0;
   struct Held {
     std::string Lines;
     net::TickKeys Left, Right;
+    net::MatchHold Before;               // the pause before the tick
+    std::int64_t RunnerTicksBefore = 0;  // the runner's ticks before it (a paused tick runs none)
+    bool Ticked = true;
   };
+  net::MatchHold hold_;
   std::array<Held, net::Session::Ring> held_{};
   net::ReplayWriter replay_;
 };

@@ -295,6 +295,19 @@ void GameForm::Resume() {
 
 bool GameForm::Paused() const { return PauseShade->Visible; }
 
+void GameForm::ShowPausePlaque(const std::string& hint) {
+  if (Paused() && PauseHintLabel->Caption() == hint) return;
+  const int middle = layout::PausePlaque.Left + layout::PausePlaque.Width / 2;
+  CentreCaption(*PauseLabel, Translated("ПАУЗА"), middle);
+  CentreCaption(*PauseHintLabel, hint, middle);
+  for (platform::Widget* widget : PauseWidgets()) widget->Visible = true;
+}
+
+void GameForm::HidePausePlaque() {
+  for (platform::Widget* widget : PauseWidgets()) widget->Visible = false;
+  PauseLabel->SetCaption("");  // Pause() lays its own captions out afresh
+}
+
 std::array<platform::Widget*, 5> GameForm::PauseWidgets() const {
   return {PauseShade, PausePlaque, PauseFrame, PauseLabel, PauseHintLabel};
 }

@@ -50,6 +50,10 @@ class GameForm : public game::Host {
   void Pause();
   void Resume();
   bool Paused() const;
+  // The pause's plaque with `hint` under its caption, the timer left as it is (an online match
+  // pauses by its own ticks); hidden again by HidePausePlaque.
+  void ShowPausePlaque(const std::string& hint);
+  void HidePausePlaque();
 
   // A note: a few lines on a small plaque, for a while, then gone by itself (NoteTimer); a new
   // note takes the place of the one showing, and a note goes with the screen it came on.

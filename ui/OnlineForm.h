@@ -13,7 +13,7 @@ namespace ui {
 class OnlineForm {
  public:
   // `port`: the port a host listens on and an address without one goes to.
-  OnlineForm(std::uint16_t port, const std::string& address = "");
+  explicit OnlineForm(std::uint16_t port, const std::string& address = "");
 
   platform::Form& Window() { return form_; }
   void HostButtonClick();

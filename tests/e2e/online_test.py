@@ -3,7 +3,8 @@ its banner; a runner joins it with a script of the right player's keys while the
 walks the left one with the keys; Escape in the window leaves the match on both sides, the window
 is back on its menu with the match kept as a replay, and that replay is the runner's record of the
 very same match: the same random values and the same keys of both players at the same ticks.
-A guest that goes silent (stopped) brings the banner up, and after 5 s it is dropped: the window is
+Two windows play a rally: P on one pauses both, P on the other resumes them, and each window's
+last frame is the runner's picture of the match's replay. A guest that goes silent (stopped) brings the banner up, and after 5 s it is dropped: the window is
 back on its menu with a note, and the match is kept. A guest that leaves is heard at once.
 
     python3 tests/e2e/online_test.py build/tamblix        (from the project root)
@@ -25,6 +26,7 @@ RUNNER = os.path.join(os.path.dirname(os.path.abspath(BINARY)), "tamblix-trace")
 
 BANNER = (120, 96, 400, 70)  # where the banner hangs, its yellow first line
 COUNTDOWN = X.HUD_BOXES["countdown"][0]
+PLAQUE = (180, 176, 280, 108)  # the pause's plaque
 
 
 def free_port():
@@ -160,8 +162,19 @@ def two_windows():
             for game in (host, guest):
                 game.wait_shown(5)  # where it is now
                 X.wait_until("the match in both windows", lambda g=game: g.shot().count(X.RED, COUNTDOWN) > 30, 10)
-            for game, keys in ((host, ("d", "w")), (guest, ("Left", "Up"))):
+            # The keyboard going to the other window pauses both sides (by the one that lost it);
+            # P on the other resumes both. Each player then plays a little.
+            for game, other, keys in ((host, guest, ("d", "w")), (guest, host, ("Left", "Up"))):
                 session.xdotool("windowfocus", "--sync", str(game.window))
+                for g in (host, guest):
+                    X.wait_until("the pause on both sides", lambda g=g: g.shot().count(X.YELLOW, PLAQUE) > 200, 5)
+                before = [g.shot().crop(COUNTDOWN).rgb for g in (host, guest)]
+                time.sleep(1.2)
+                X.check([g.shot().crop(COUNTDOWN).rgb for g in (host, guest)] == before, "a paused match ran on")
+                shot(game, "online-paused-by-other.png")
+                game.key("p")
+                for g in (host, guest):
+                    X.wait_until("the match going on", lambda g=g: g.shot().count(X.YELLOW, PLAQUE) == 0, 5)
                 game.keydown(keys[0])
                 time.sleep(0.5)
                 game.keyup(keys[0])

@@ -152,10 +152,10 @@ TEST(Session, AnotherVersionIsRefusedNamingBoth) {
   EXPECT_EQ(m.guest.session->Result(), net::Outcome::Refused);
   // The host says whom it refused, and waits on for a guest of its own version.
   EXPECT_EQ(m.host.session->CurrentPhase(), net::Phase::Waiting);
+  const std::string protocol = "(protocol " + std::to_string(net::ProtocolVersion) + ")";
   for (Side* side : {&m.host, &m.guest}) {
-    EXPECT_NE(side->session->Message().find("version 0.9 (protocol 1)"), std::string::npos) << side->session->Message();
-    EXPECT_NE(side->session->Message().find("version test (protocol 1)"), std::string::npos)
-        << side->session->Message();
+    EXPECT_NE(side->session->Message().find("version 0.9 " + protocol), std::string::npos) << side->session->Message();
+    EXPECT_NE(side->session->Message().find("version test " + protocol), std::string::npos) << side->session->Message();
   }
   m.guest.session =
       std::make_unique<net::Session>(m.guest.own, m.guest.link, net::SessionOptions{.Version = "test"}, 43);
