@@ -29,15 +29,6 @@ std::int64_t NowMicros() {
       .count();
 }
 
-class SocketLink : public net::Link {
- public:
-  explicit SocketLink(platform::UdpSocket& socket) : socket_(socket) {}
-  void Send(const std::uint8_t* data, std::size_t size) override { socket_.Send(data, size); }
-
- private:
-  platform::UdpSocket& socket_;
-};
-
 enum class Winner { None, Left, Right, Neither };
 
 }  // namespace
@@ -49,7 +40,7 @@ struct OnlineGame::Side : net::Match, game::Host {
   ui::GameForm& Game;
   OnlineChoice Choice;
   std::unique_ptr<platform::UdpSocket> Socket;
-  std::unique_ptr<SocketLink> Link;
+  std::unique_ptr<net::SocketLink> Link;
   std::unique_ptr<net::Session> Session;
   std::vector<float> Randoms;
   std::uint32_t Next = 0;
@@ -180,7 +171,7 @@ void OnlineGame::Start(const OnlineChoice& choice) {
     game_.ShowMenuNote({ui::Translated("Игра по сети не началась:"), failure.Subject() + ": " + failure.Reason()});
     return;
   }
-  side->Link = std::make_unique<SocketLink>(*side->Socket);
+  side->Link = std::make_unique<net::SocketLink>(*side->Socket);
 
   // The window as it was, to come back to; then the window as it opened, which both sides'
   // replays start from.

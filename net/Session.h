@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "net/Protocol.h"
+#include "platform/Udp.h"
 
 namespace net {
 
@@ -43,6 +44,16 @@ class Link {
  public:
   virtual ~Link() = default;
   virtual void Send(const std::uint8_t* data, std::size_t size) = 0;
+};
+
+// A link that is a UDP socket of the platform's.
+class SocketLink : public Link {
+ public:
+  explicit SocketLink(platform::UdpSocket& socket) : socket_(socket) {}
+  void Send(const std::uint8_t* data, std::size_t size) override { socket_.Send(data, size); }
+
+ private:
+  platform::UdpSocket& socket_;
 };
 
 struct SessionOptions {

@@ -26,15 +26,6 @@ void CatchLeaving() {
   platform::CatchLeaveSignals();
 }
 
-class SocketLink : public net::Link {
- public:
-  explicit SocketLink(platform::UdpSocket& socket) : socket_(socket) {}
-  void Send(const std::uint8_t* data, std::size_t size) override { socket_.Send(data, size); }
-
- private:
-  platform::UdpSocket& socket_;
-};
-
 std::int64_t NowMicros() {
   return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now().time_since_epoch())
       .count();
@@ -140,7 +131,7 @@ int PlayOnline(const OnlineArguments& arguments, std::istream& scriptStream, std
     OnlineMatch online(runner);
     std::unique_ptr<platform::UdpSocket> socket =
         arguments.Host ? platform::ListenUdp(arguments.Port) : platform::ConnectUdp(arguments.Address, arguments.Port);
-    SocketLink link(*socket);
+    net::SocketLink link(*socket);
     net::SessionOptions options;
     options.Version = TAMBLIX_VERSION;
     std::unique_ptr<net::Session> session;
