@@ -607,8 +607,11 @@ TEST(ReplayList, TheFolderNewestFirst) {
   write("2027-01-01_23-59-59_2p_3-0.replay", "not a replay at all");
   write("notes.txt", "mine");
   write("2027-01-02_08-15-02_3p_15-7.replay", "");
+  // Only the start of a file is read: past it, a length is not looked for (a file of gigabytes
+  // with no line end would otherwise be read whole while the game waits).
+  write("2027-01-01_12-00-00_1p_1-0.replay", std::string(100000, 'x') + "\n# 12 ticks (0.12 s); won\n");
   const std::vector<app::ReplayListing> listed = app::ListReplays(folder.string());
-  ASSERT_EQ(listed.size(), 3u);
+  ASSERT_EQ(listed.size(), 4u);
   EXPECT_EQ(listed[0].Path, (folder / "2027-01-02_09-00-00_2p_0-3_2.replay").string());
   const ui::ReplayListEntry& newest = listed[0].Entry;
   EXPECT_EQ(newest.When, "2027-01-02 09:00");
@@ -620,6 +623,7 @@ TEST(ReplayList, TheFolderNewestFirst) {
   EXPECT_EQ(listed[1].Entry.Players, 1);
   EXPECT_EQ(listed[1].Entry.Ticks, 6550);
   EXPECT_EQ(listed[2].Entry.Ticks, -1);  // listed all the same: playing it says what is wrong
+  EXPECT_EQ(listed[3].Entry.Ticks, -1);
   EXPECT_TRUE(app::ListReplays((folder / "none").string()).empty());
   std::filesystem::remove_all(folder);
 }
