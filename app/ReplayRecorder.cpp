@@ -111,6 +111,7 @@ void ReplayRecorder::Tick(const std::function<void()>& run) {
     // The winner's OK has started the next match already, from the state the dialog left.
     FlushTicks();
     EndMatch();
+    won_ = false;  // the win was that match's: the one it started has won nothing yet
     if (game::InMatch != 0) {
       matchStart_ = lines_.size();
       matchTicks_ = 0;
@@ -144,8 +145,11 @@ void ReplayRecorder::EndMatch() {
   match.LeftLives = won_ ? wonLeft_ : game::LeftPlayer.Lives;
   match.RightLives = won_ ? wonRight_ : game::RightPlayer.Lives;
   // A match left (by Escape or the end of the program) before either player lost a life is not
-  // worth watching: chosen by mistake, or the one the winner's OK starts at once.
-  if (!match.Won && match.LeftLives == game::StartLives && match.RightLives == game::StartLives) return;
+  // worth watching: chosen by mistake, or the one the winner's OK starts at once. One that ran no
+  // tick lost none, whatever the lives say (the program ended at the winner dialog, which closed
+  // without its OK and left the won match's lives standing).
+  const bool untouched = match.LeftLives == game::StartLives && match.RightLives == game::StartLives;
+  if (!match.Won && (untouched || matchTicks_ == 0)) return;
   match.Ticks = matchTicks_;
   if (start > 0) match.Script += "# the session before the match, from start-up: the state the match starts from\n";
   for (std::size_t i = 0; i < lines_.size(); ++i) {

@@ -77,6 +77,10 @@ class Session {
   void Move(int item) { game_->ControlImage[static_cast<std::size_t>(item)]->OnMouseMove(item); }
   void Pad(int pad, platform::PadButton button, bool down) { game_->Window().OnPadEvent({pad, button, down}); }
   void Finish() { recorder_.Finish(); }
+  // From now on a dialog closes without its OK, as the end of the program closes it.
+  void DialogsEndWithTheProgram() {
+    services_.OnShowModal = [](platform::Form& dialog) { dialog.Close(); };
+  }
   // Ticks until a player has lost a life, and a few more.
   void UntilALifeIsLost() {
     for (int i = 0; i < 10000 && game::LeftPlayer.Lives + game::RightPlayer.Lives == 2 * game::StartLives; ++i)
@@ -330,17 +334,28 @@ TEST(ReplayRecorder, AMatchLeftBeforeALifeIsLostIsNotKept) {
   }
 }
 
-// The winner's OK starts the next match at once; Escape right after it keeps only the won match.
-TEST(ReplayRecorder, EscapeRightAfterTheWinnerKeepsOnlyTheMatchWon) {
-  Session s(4);
-  s.Click(1);
-  for (int ticks = 0; s.matches.empty() && ticks < 100000; ++ticks) s.Ticks(1);
-  ASSERT_EQ(s.matches.size(), 1u);
-  s.Ticks(40);
-  s.Down(27);
-  s.Finish();
-  ASSERT_EQ(s.matches.size(), 1u);
-  EXPECT_TRUE(s.matches[0].Won);
+// The winner's OK starts the next match at once; leaving that one right after (by Escape, or by
+// the end of the program before another tick) keeps only the won match. So too when the program
+// ends while the winner dialog shows (a signal, the close box), which closes it without its OK.
+TEST(ReplayRecorder, LeavingRightAfterTheWinnerKeepsOnlyTheMatchWon) {
+  struct Case {
+    int Ticks;
+    bool Escape;
+    bool EndAtTheDialog;
+  };
+  for (const Case c : {Case{40, true, false}, Case{0, true, false}, Case{0, false, false}, Case{0, false, true}}) {
+    Session s(4);
+    if (c.EndAtTheDialog) s.DialogsEndWithTheProgram();
+    s.Click(1);
+    for (int ticks = 0; s.matches.empty() && ticks < 100000; ++ticks) s.Ticks(1);
+    ASSERT_EQ(s.matches.size(), 1u);
+    if (c.Ticks > 0) s.Ticks(c.Ticks);
+    if (c.Escape) s.Down(27);
+    s.Finish();
+    ASSERT_EQ(s.matches.size(), 1u) << c.Ticks << (c.Escape ? " ticks, Escape" : " ticks, the end")
+                                    << (c.EndAtTheDialog ? ", at the dialog" : "");
+    EXPECT_TRUE(s.matches[0].Won);
+  }
 }
 
 struct BadReplay {
