@@ -7,7 +7,7 @@ namespace app {
 std::int16_t KeyBindings::Translate(std::int16_t pressed, bool onMenu) const {
   namespace VirtualKey = platform::VirtualKey;
   if (onMenu && (pressed == VirtualKey::Up || pressed == VirtualKey::Down || pressed == VirtualKey::Enter ||
-                 pressed == VirtualKey::R))
+                 pressed == VirtualKey::R || pressed == VirtualKey::N))
     return pressed;
   for (int player = 0; player < 2; ++player)
     for (int action = 0; action < 3; ++action)

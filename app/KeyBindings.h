@@ -15,8 +15,8 @@ class KeyBindings {
   explicit KeyBindings(const PlayerKeys& keys) : keys_(keys) {}
 
   // The key the game is to see for the key pressed; 0 when it is to see nothing. On the menu its
-  // own keys (the up and down arrows move the ring, Enter chooses, R opens the replays) stay what
-  // they are, whatever the players' keys.
+  // own keys (the up and down arrows move the ring, Enter chooses, R opens the replays, N online
+  // play) stay what they are, whatever the players' keys.
   std::int16_t Translate(std::int16_t pressed, bool onMenu) const;
 
  private:

@@ -138,13 +138,15 @@ TEST(KeyBindings, BoundKeysBecomeTheGamesAndTheKeysTheyReplacedSteerNoOne) {
                {68, 39}, {32, 38}, {87, 0},  // W was the left player's jump: now nobody's
                {27, 27}, {13, 13}, {40, 40}, {77, 77}};
   for (const Case& c : cases) EXPECT_EQ(keys.Translate(c.Pressed, false), c.Seen) << c.Pressed;
-  // On the menu the arrows up and down and Enter keep moving the ring and choosing, and R opens
-  // the replays, even when bound.
+  // On the menu the arrows up and down and Enter keep moving the ring and choosing, R opens the
+  // replays and N online play, even when bound.
   EXPECT_EQ(keys.Translate(38, true), 38);
   EXPECT_EQ(keys.Translate(13, true), 13);
-  const app::KeyBindings jumpOnR({{{65, 68, 82}, {37, 39, 38}}});
-  EXPECT_EQ(jumpOnR.Translate(82, false), 87);  // the left player's jump
-  EXPECT_EQ(jumpOnR.Translate(82, true), 82);
+  for (std::int16_t menuKey : {82, 78}) {  // R, N
+    const app::KeyBindings jumpOnIt({{{65, 68, menuKey}, {37, 39, 38}}});
+    EXPECT_EQ(jumpOnIt.Translate(menuKey, false), 87) << menuKey;  // the left player's jump
+    EXPECT_EQ(jumpOnIt.Translate(menuKey, true), menuKey);
+  }
   EXPECT_EQ(keys.Translate(37, true), 65);
   const app::KeyBindings defaults(app::kDefaultKeys);
   for (std::int16_t code = 1; code < 256; ++code) {
