@@ -56,7 +56,9 @@ void CheckCommand(const runner::Command& c, int line) {
     case CommandKind::Shot:
       if (c.File.size() < 4) Finding("shot file name too short for its extension", line);
       break;
-    case CommandKind::Ui: break;
+    case CommandKind::Ui:
+    case CommandKind::Pause:
+    case CommandKind::Resume: break;
   }
 }
 
