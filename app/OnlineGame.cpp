@@ -12,6 +12,7 @@
 #include "platform/VirtualKeys.h"
 #include "ui/GameForm.h"
 #include "ui/Language.h"
+#include "ui/WinForm.h"
 
 namespace app {
 
@@ -59,7 +60,10 @@ struct OnlineGame::Side : net::Match, game::Host {
   std::int64_t StalledSince = -1;
   Winner LastWinner = Winner::None;
   std::uint32_t WinnerUntil = 0;
-  std::string WhereToJoin;  // the host's banner line
+  std::string WhereToJoin;       // the host's banner line
+  bool WinnerWaits = false;      // the winner dialog waits for both OKs (a window's host says so)
+  Winner ToShow = Winner::None;  // a confirmed winner whose dialog is to open
+  bool PressedOk = false;        // this side said OK, the other has not yet
 
   explicit Side(ui::GameForm& game) : Game(game) {}
 
@@ -69,6 +73,7 @@ struct OnlineGame::Side : net::Match, game::Host {
     game::RestoreMatch(start.State.Match);
     Game.Window().Timer1.Interval = start.State.TimerInterval;
     Next = start.State.RandomNext;
+    WinnerWaits = start.WinnerWaits;
     Game.ControlImageClick(1);  // both sides open the two-player match, as the menu's item does
     Replay.Begin(Randoms);
     Begun = true;
@@ -91,7 +96,7 @@ struct OnlineGame::Side : net::Match, game::Host {
     Running = tick;
     for (const auto& [keys, isLeft] : {std::pair{&left, true}, std::pair{&right, false}}) {
       for (std::size_t i = 0; i < keys->Count; ++i) {
-        if (keys->Events[i] == net::PauseEvent) continue;
+        if (net::KeyEventAction(keys->Events[i]) == 3) continue;  // the pause and the OKs
         const std::int16_t code = net::PlayerKeyCode(keys->Events[i], isLeft);
         if (net::KeyEventPhase(keys->Events[i]) == game::KeyPressed) {
           Game.KeyDown(code, 0);
@@ -105,7 +110,9 @@ struct OnlineGame::Side : net::Match, game::Host {
   void Confirm(std::uint32_t tick) override {
     const Held& held = HeldTicks[tick % HeldTicks.size()];
     Replay.Add(held.Left, held.Right, held.Ticked);
-    if (held.Won != Winner::None) {
+    if (held.Won != Winner::None && WinnerWaits) {
+      ToShow = held.Won;
+    } else if (held.Won != Winner::None) {
       LastWinner = held.Won;
       WinnerUntil = tick + kWinnerTicks;
     }
@@ -136,6 +143,7 @@ struct OnlineGame::Side : net::Match, game::Host {
     HeldTicks[Running % HeldTicks.size()].Won =
         leftOut && rightOut ? Winner::Neither : (rightOut ? Winner::Left : Winner::Right);
     game::StartNextMatch(Game.Window().Timer1.Interval);  // the dialog's OK
+    if (WinnerWaits) net::HoldForWinner(Hold);            // the next tick waits for both OKs
   }
 
   // P, Pause (a pad's Start), a click on the pause's veil: pauses both sides, or resumes them.
@@ -194,6 +202,7 @@ void OnlineGame::Start(const OnlineChoice& choice) {
     net::MatchStart start;
     side->Save(start.State);
     start.State.RandomNext = 0;
+    start.WinnerWaits = true;
     start.Randoms.reserve(kSessionRandoms);
     for (std::size_t i = 0; i < kSessionRandoms; ++i) start.Randoms.push_back(game_.Services().RandomUnit());
     side->Session =
@@ -240,7 +249,7 @@ void OnlineGame::Start(const OnlineChoice& choice) {
   Show(NowMicros());
 }
 
-void OnlineGame::Pump() {
+void OnlineGame::PumpSession() {
   Side& side = *side_;
   net::Session& session = *side.Session;
   const std::int64_t now = NowMicros();
@@ -256,8 +265,36 @@ void OnlineGame::Pump() {
   session.Poll(now);
   // A side behind the other catches up by a second tick in a timer event, never more.
   if (session.CurrentPhase() == net::Phase::Playing && session.NextWake() <= now) session.Poll(now);
-  if (session.CurrentPhase() == net::Phase::Over) return End(true);
-  Show(now);
+  if (session.CurrentPhase() != net::Phase::Over) Show(now);
+}
+
+void OnlineGame::Pump() {
+  PumpSession();
+  if (side_->Session->CurrentPhase() != net::Phase::Over && side_->ToShow != Winner::None) ShowWinner();
+  if (side_->Session->CurrentPhase() == net::Phase::Over) End(true);
+}
+
+// The winner dialog, over the match that waits for both OKs; the session goes on meanwhile, by
+// the dialog's own timer. Its OK says so to the other side, which may not have pressed its own.
+void OnlineGame::ShowWinner() {
+  Side& side = *side_;
+  const char* picture =
+      side.ToShow == Winner::Left ? "Ewin.jpg" : (side.ToShow == Winner::Right ? "Gwin.jpg" : "Nwin.jpg");
+  side.ToShow = Winner::None;
+  ui::WinForm dialog(game_.Window().Timer1);
+  dialog.WinImage->SetPicture(game_.LoadPictureFile(game::DataFolder + picture));
+  platform::Form& form = dialog.Window();
+  dialog.WinButtonOK->OnClick = [&side, &form] {
+    side.Session->Key(net::ReadyEvent);
+    side.PressedOk = true;
+    form.Close();
+  };
+  form.Timer1.Interval = game_.Window().Timer1.Interval;
+  form.Timer1.OnTimer = [this, &form] {
+    PumpSession();
+    if (side_->Session->CurrentPhase() == net::Phase::Over) form.Close();
+  };
+  game_.Services().ShowModal(form, game_.Window());
 }
 
 void OnlineGame::Show(std::int64_t now) {
@@ -287,9 +324,13 @@ void OnlineGame::Show(std::int64_t now) {
   } else if (game_.Paused()) {
     game_.HidePausePlaque();
   }
+  if (!side.Hold.Won) side.PressedOk = false;
   if (session.PeerSilent(now) || (stalled && now - side.StalledSince > kStallBannerMicros)) {
     game_.ShowBanner({Translated("ОЖИДАНИЕ ВТОРОГО ИГРОКА"), Translated("Его ходы не приходят."),
                       Translated("Esc — выйти из игры")});
+  } else if (side.PressedOk) {
+    game_.ShowBanner(
+        {Translated("ВЫ НАЖАЛИ OK"), Translated("Следующий матч начнётся, когда OK нажмёт второй игрок.")});
   } else if (side.LastWinner != Winner::None && session.Confirmed() < side.WinnerUntil) {
     const bool host = side.Choice.Host;
     const Winner mine = host ? Winner::Left : Winner::Right;

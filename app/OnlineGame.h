@@ -58,6 +58,8 @@ class OnlineGame {
 
  private:
   void Pump();
+  void PumpSession();
+  void ShowWinner();
   void Show(std::int64_t now);
   // The session is over: its replay kept, and the window back on the menu unless the program ends.
   void End(bool backToMenu);

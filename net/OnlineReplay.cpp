@@ -54,8 +54,10 @@ bool TakeHoldEvents(MatchHold& hold, const TickKeys& left, const TickKeys& right
   for (const auto& [keys, side] : {std::pair{&left, 1}, std::pair{&right, 2}}) {
     for (std::size_t i = 0; i < keys->Count; ++i) {
       if (keys->Events[i] == PauseEvent) hold.PausedBy = hold.PausedBy != 0 ? 0 : static_cast<std::uint8_t>(side);
+      if (keys->Events[i] == ReadyEvent && hold.Won) hold.Ready |= static_cast<std::uint8_t>(side);
     }
   }
+  if (hold.Won && hold.Ready == 3) hold = {hold.PausedBy, false, 0};
   return !hold.Frozen();
 }
 
@@ -74,7 +76,7 @@ void ReplayWriter::Begin(const std::vector<float>& randoms) {
 void ReplayWriter::Add(const TickKeys& left, const TickKeys& right, bool ticked) {
   const auto playerKeys = [](const TickKeys& keys) {
     std::size_t n = 0;
-    for (std::size_t i = 0; i < keys.Count; ++i) n += keys.Events[i] != PauseEvent ? 1 : 0;
+    for (std::size_t i = 0; i < keys.Count; ++i) n += KeyEventAction(keys.Events[i]) != 3 ? 1 : 0;
     return n;
   };
   if (ticked) ++ticks_;
@@ -90,7 +92,7 @@ void ReplayWriter::Add(const TickKeys& left, const TickKeys& right, bool ticked)
   }
   for (const auto& [keys, isLeft] : {std::pair{&left, true}, std::pair{&right, false}}) {
     for (std::size_t i = 0; i < keys->Count; ++i) {
-      if (keys->Events[i] == PauseEvent) continue;
+      if (KeyEventAction(keys->Events[i]) == 3) continue;  // the pause and the OKs are no key
       text_ += KeyEventPhase(keys->Events[i]) == game::KeyPressed ? "keydown " : "keyup ";
       AppendNumber(text_, PlayerKeyCode(keys->Events[i], isLeft));
       text_ += '\n';

@@ -20,14 +20,22 @@ std::int16_t PlayerKeyCode(std::uint8_t keyEvent, bool leftPlayer);
 
 // How the online match stands beyond the game's own state: paused, and by which player. It
 // changes only by the tick's events, so it is the same on both sides at every tick.
+// A match's winner, where the start says so, holds it too, until both sides have said OK.
 struct MatchHold {
   std::uint8_t PausedBy = 0;  // 0, or 1 for the left player (the host), 2 for the right one
-  bool Frozen() const { return PausedBy != 0; }
+  bool Won = false;           // a winner was shown: waiting for both OKs
+  std::uint8_t Ready = 0;     // the OKs had: 1 the left side's, 2 the right side's
+  bool Frozen() const { return PausedBy != 0 || Won; }
 };
 
-// Takes a tick's pause events (the left player's first) into `hold`; true when the game's tick
-// runs (the match is not paused after them).
+// Takes a tick's pause and OK events (the left player's first) into `hold`; true when the game's
+// tick runs (the match is neither paused nor waiting for an OK after them).
 bool TakeHoldEvents(MatchHold& hold, const TickKeys& left, const TickKeys& right);
+// The tick just run showed a winner: the match waits for both OKs.
+inline void HoldForWinner(MatchHold& hold) {
+  hold.Won = true;
+  hold.Ready = 0;
+}
 
 // The replay of one online session: the random values and the click that opened the match, then
 // both players' confirmed keys at their ticks.

@@ -148,6 +148,7 @@ std::vector<std::uint8_t> EncodeMatchStart(const MatchStart& start) {
   Writer w;
   WriteState(w, start.State);
   w.U32(start.Ticks);
+  w.U8(start.WinnerWaits ? 1 : 0);
   const std::size_t n = std::min(start.Randoms.size(), MaxRandoms);
   w.U32(static_cast<std::uint32_t>(n));
   for (std::size_t i = 0; i < n; ++i) w.F32(start.Randoms[i]);
@@ -159,8 +160,10 @@ std::optional<MatchStart> DecodeMatchStart(const std::uint8_t* data, std::size_t
   MatchStart start;
   ReadState(r, start.State);
   start.Ticks = r.U32();
+  const std::uint8_t waits = r.U8();
+  start.WinnerWaits = waits == 1;
   const std::uint32_t n = r.U32();
-  if (!r.Ok() || n > MaxRandoms) return std::nullopt;
+  if (!r.Ok() || n > MaxRandoms || waits > 1) return std::nullopt;
   start.Randoms.reserve(n);
   for (std::uint32_t i = 0; i < n && r.Ok(); ++i) {
     const float v = r.F32();

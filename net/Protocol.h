@@ -39,11 +39,10 @@ inline constexpr std::uint8_t KeyEventCode(int action, int phase) {
 inline constexpr int KeyEventAction(std::uint8_t code) { return code & 3; }
 inline constexpr int KeyEventPhase(std::uint8_t code) { return code >> 2; }
 // Beside the players' keys, on the same stream: a side's pause key, which pauses the match on
-// both sides, or resumes it when paused (by either).
+// both sides, or resumes it when paused (by either); and a side's OK of the winner dialog.
 inline constexpr std::uint8_t PauseEvent = KeyEventCode(3, 1);
-inline constexpr bool ValidKeyEvent(std::uint8_t code) {
-  return (KeyEventAction(code) <= 2 && KeyEventPhase(code) <= 1) || code == PauseEvent;
-}
+inline constexpr std::uint8_t ReadyEvent = KeyEventCode(3, 0);
+inline constexpr bool ValidKeyEvent(std::uint8_t code) { return KeyEventAction(code) <= 3 && KeyEventPhase(code) <= 1; }
 
 // One player's key events at one tick, in the order they came.
 struct TickKeys {
@@ -67,6 +66,7 @@ struct MatchStart {
   MatchState State;
   std::vector<float> Randoms;
   std::uint32_t Ticks = 0;
+  bool WinnerWaits = false;  // after a match's winner no tick runs until both sides' OK (ReadyEvent)
 };
 inline constexpr std::size_t MaxRandoms = 14000;  // the start's bytes stay within MaxStartPieces pieces
 

@@ -85,7 +85,7 @@ class Form {
   void SetBackground(const PictureRef& background);
   std::function<void(const Picture& background)> OnBackgroundSet;  // observers (the scripted runner)
 
-  Timer Timer1;
+  Timer Timer1;  // a dialog's runs too while the dialog shows
   OneShotTimer NoteTimer;
 
   std::function<void()> OnLoad;

@@ -8,6 +8,10 @@
 namespace runner {
 
 OnlineMatch::OnlineMatch(Runner& runner) : runner_(runner) {
+  runner_.Services().OnShowModal = [this, shown = runner_.Services().OnShowModal](platform::Form& dialog) {
+    if (dialog.Name == "WinForm") wonThisTick_ = true;
+    if (shown) shown(dialog);
+  };
   runner_.Services().RandomSource = [this] {
     if (next_ >= randoms_.size()) {
       platform::Fail(platform::FailureKind::Random, "RandomUnit",
@@ -28,6 +32,7 @@ net::MatchStart OnlineMatch::HostStart(std::vector<float> randoms, std::uint32_t
 
 void OnlineMatch::Begin(const net::MatchStart& start) {
   randoms_ = start.Randoms;
+  winnerWaits_ = start.WinnerWaits;
   game::RestoreMatch(start.State.Match);
   runner_.Game().Window().Timer1.Interval = start.State.TimerInterval;
   next_ = start.State.RandomNext;
@@ -65,7 +70,7 @@ void OnlineMatch::Tick(std::uint32_t tick, const net::TickKeys& left, const net:
   Command key;
   for (const auto& [keys, isLeft] : {std::pair{&left, true}, std::pair{&right, false}}) {
     for (std::size_t i = 0; i < keys->Count; ++i) {
-      if (keys->Events[i] == net::PauseEvent) continue;
+      if (net::KeyEventAction(keys->Events[i]) == 3) continue;  // the pause and the OKs
       key.Kind = net::KeyEventPhase(keys->Events[i]) == game::KeyPressed ? CommandKind::KeyDown : CommandKind::KeyUp;
       key.Number = PlayerKeyCode(keys->Events[i], isLeft);
       runner_.Execute(key);
@@ -74,7 +79,10 @@ void OnlineMatch::Tick(std::uint32_t tick, const net::TickKeys& left, const net:
   Command one;
   one.Kind = CommandKind::Tick;
   one.Number = 1;
+  wonThisTick_ = false;
   if (held.Ticked) runner_.Execute(one);  // a paused match runs no tick of the game
+  held.Won = wonThisTick_;
+  if (winnerWaits_ && held.Won) net::HoldForWinner(hold_);
   held.Lines = runner_.TakeOutput();
   runner_.HoldOutput(false);
 }
@@ -84,6 +92,8 @@ void OnlineMatch::Confirm(std::uint32_t tick) {
   runner_.Write(held.Lines);
   held.Lines.clear();
   replay_.Add(held.Left, held.Right, held.Ticked);
+  // A script's side says OK to a winner at once, as the runner presses its dialog's OK.
+  if (winnerWaits_ && held.Won) readyWanted_ = true;
 }
 
 std::string OnlineMatch::Replay(const std::string& headerLine) const { return headerLine + "\n" + replay_.Script(); }

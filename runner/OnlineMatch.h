@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "net/OnlineReplay.h"
@@ -32,6 +33,9 @@ class OnlineMatch : public net::Match {
   void Tick(std::uint32_t tick, const net::TickKeys& left, const net::TickKeys& right) override;
   void Confirm(std::uint32_t tick) override;
 
+  // Whether this side is to say OK to a winner now (a host's start that makes the winner wait).
+  bool TakeReady() { return std::exchange(readyWanted_, false); }
+
   // The replay of the match confirmed so far, as tamblix-trace and the game read it.
   std::string Replay(const std::string& headerLine) const;
 
@@ -45,7 +49,9 @@ class OnlineMatch : public net::Match {
     net::MatchHold Before;               // the pause before the tick
     std::int64_t RunnerTicksBefore = 0;  // the runner's ticks before it (a paused tick runs none)
     bool Ticked = true;
+    bool Won = false;  // the winner dialog came up in it
   };
+  bool winnerWaits_ = false, wonThisTick_ = false, readyWanted_ = false;
   net::MatchHold hold_;
   std::array<Held, net::Session::Ring> held_{};
   net::ReplayWriter replay_;

@@ -169,6 +169,7 @@ int PlayOnline(const OnlineArguments& arguments, std::istream& scriptStream, std
         while (nextKey < script.Keys.size() && script.Keys[nextKey].Tick <= session->Ticks()) {
           session->Key(script.Keys[nextKey++].Event);
         }
+        if (online.TakeReady()) session->Key(net::ReadyEvent);
       }
       session->Poll(now);
       if (session->CurrentPhase() == net::Phase::Waiting && arguments.Host && now - started > arguments.WaitMicros) {

@@ -397,10 +397,19 @@ void SdlApplication::ShowModal(Form& dialog, Form& owner) {
     }
   } reading(dialog.TextField() != nullptr);
 
+  // A dialog's own Timer1 runs while it shows (online play goes on under its winner dialog).
+  Timer& timer = dialog.Timer1;
+  const auto ticking = [&timer] { return timer.Enabled && timer.Interval > 0 && timer.OnTimer; };
+  std::int64_t due = app.Now() + std::int64_t{timer.Interval} * 1000;
   while (!dialog.Closed() && !app.Ending) {
     SDL_Event event;
-    if (!app.WaitEvent(event, 1000)) continue;
-    app.Handle(event);
+    const int wait =
+        ticking() ? static_cast<int>(std::clamp<std::int64_t>((due - app.Now() + 999) / 1000, 0, 1000)) : 1000;
+    if (app.WaitEvent(event, wait)) app.Handle(event);
+    if (ticking() && !dialog.Closed() && !app.Ending && app.Now() >= due) {
+      due = std::max(due + std::int64_t{timer.Interval} * 1000, app.Now());
+      timer.OnTimer();
+    }
     if (!dialog.Closed() && !app.Ending) app.PresentChanged();
   }
 }

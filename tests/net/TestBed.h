@@ -137,6 +137,7 @@ struct Side {
       const ScriptKey& k = keys[nextKey++];
       session->Key(*runner::OnlineKeyEvent(k.Code, k.Down));
     }
+    if (online.TakeReady()) session->Key(net::ReadyEvent);
   }
 };
 
@@ -170,10 +171,12 @@ struct Match {
   Match(WireShape shape, std::uint64_t seed)
       : toGuest(shape, seed * 2 + 1), toHost(shape, seed * 2 + 2), host(toGuest, now), guest(toHost, now) {}
 
-  void Start(net::SessionOptions options, std::vector<float> randoms, std::uint32_t ticks, double guestClock = 1.0) {
+  void Start(net::SessionOptions options, std::vector<float> randoms, std::uint32_t ticks, double guestClock = 1.0,
+             bool winnerWaits = false) {
     options.Version = "test";
     host.own.Enter();
     net::MatchStart start = host.online.HostStart(std::move(randoms), ticks);
+    start.WinnerWaits = winnerWaits;
     host.session =
         std::make_unique<net::Session>(host.own, host.link, options, std::move(start), 0x1234567890abcdefull);
     options.ClockScale = guestClock;

@@ -50,7 +50,28 @@ TEST(OnlineHold, PauseKeysAndTheReplay) {
   EXPECT_EQ(replay.Ticks(), 4);
   EXPECT_EQ(replay.Script(), "# the match\nrandom 0.25\nclick 1\nkeydown 65\ntick 1\nkeyup 65\ntick 3\n");
   EXPECT_TRUE(net::ValidKeyEvent(P));
-  EXPECT_FALSE(net::ValidKeyEvent(net::KeyEventCode(3, 0)));
+  EXPECT_TRUE(net::ValidKeyEvent(net::ReadyEvent));
+  EXPECT_FALSE(net::ValidKeyEvent(net::KeyEventCode(0, 2)));
+}
+
+// After a winner the match waits for both sides' OK, however many times one side says it; an
+// OK with no winner waiting counts for nothing.
+TEST(OnlineHold, AWinnerWaitsForBothOks) {
+  constexpr std::uint8_t Ok = net::ReadyEvent;
+  net::MatchHold hold;
+  EXPECT_TRUE(net::TakeHoldEvents(hold, Keys({Ok}), Keys({})));
+  EXPECT_EQ(hold.Ready, 0);
+  net::HoldForWinner(hold);
+  EXPECT_FALSE(net::TakeHoldEvents(hold, Keys({Ok}), Keys({})));
+  EXPECT_FALSE(net::TakeHoldEvents(hold, Keys({Ok}), Keys({})));
+  EXPECT_TRUE(net::TakeHoldEvents(hold, Keys({}), Keys({Ok})));
+  EXPECT_FALSE(hold.Won);
+  // Both at one tick, and a pause meanwhile that outlasts the wait.
+  net::HoldForWinner(hold);
+  EXPECT_FALSE(net::TakeHoldEvents(hold, Keys({P}), Keys({})));
+  EXPECT_FALSE(net::TakeHoldEvents(hold, Keys({Ok}), Keys({Ok})));
+  EXPECT_EQ(hold.PausedBy, 1);
+  EXPECT_TRUE(net::TakeHoldEvents(hold, Keys({P}), Keys({})));
 }
 
 }  // namespace

@@ -74,7 +74,7 @@ TEST(Protocol, FieldsOutOfTheirRangeAreRefused) {
       {"kind", with(input, 2, 99)},
       {"event offset past the ticks", with(input, events, 4)},
       {"events out of tick order", with(input, events + 2, 0)},
-      {"no such action", with(input, events + 1, 3)},
+      {"no such event", with(input, events + 1, 8)},
       {"no such phase", with(input, events + 1, 9)},
       {"flags", with(input, input.size() - 13, 4)},
       {"too many ticks", with(input, events - 2, 65)},

@@ -105,6 +105,29 @@ INSTANTIATE_TEST_SUITE_P(Links, OverLink, ::testing::Values(
     [](const auto& info) { return std::string(info.param.Name); });
 // clang-format on
 
+// A host's start may make each winner wait for both sides' OK (the window's does): no tick of the
+// game runs until both have said it, which a scripted side does at once. Both sides then agree,
+// and each side's replay, which holds only the ticks that ran, plays them tick for tick.
+TEST(Session, AWinnerWaitsForBothSidesOk) {
+  Match m({.DelayMs = 20, .JitterMs = 5}, 6);
+  constexpr std::uint32_t ticks = 20000;  // room for a match with no key pressed, and a while after
+  m.Start({}, Randoms(3000), ticks, 1.0, true);
+  m.Play(600'000'000);
+  for (Side* side : {&m.host, &m.guest}) {
+    ASSERT_EQ(side->session->Result(), net::Outcome::Finished) << side->session->Message();
+  }
+  const std::string trace = m.host.trace.str();
+  EXPECT_EQ(trace, m.guest.trace.str());
+  ASSERT_NE(trace.find("winner "), std::string::npos);
+  // The ticks the winner waited ran no tick of the game.
+  std::size_t tickLines = 0;
+  for (std::size_t at = trace.find("\nt="); at != std::string::npos; at = trace.find("\nt=", at + 1)) ++tickLines;
+  EXPECT_LT(tickLines, ticks);
+  const std::string replay = m.host.online.Replay("# Tamblix test replay");
+  EXPECT_EQ(replay, m.guest.online.Replay("# Tamblix test replay"));
+  EXPECT_EQ(RunScript(replay), trace);
+}
+
 TEST(Session, AClockHalfAPercentFastStaysWithinTwoTicks) {
   Match m({.DelayMs = 40, .JitterMs = 5}, 7);
   net::SessionOptions options;

@@ -359,6 +359,22 @@ INSTANTIATE_TEST_SUITE_P(
                       PressCase{"CloseRequest", [](Uint32 d) { PushWindowEvent(d, SDL_WINDOWEVENT_CLOSE); }}),
     [](const auto& info) { return std::string(info.param.Name); });
 
+// A dialog's own timer runs while it shows, at its interval, and may close it; the main window's
+// ticks wait meanwhile.
+TEST_F(SdlApplicationModal, TheDialogsTimerRunsWhileItShows) {
+  OpenFromTick();
+  int fired = 0;
+  dialog_.Timer1.Interval = 5;
+  dialog_.Timer1.OnTimer = [this, &fired] {
+    if (++fired == 3) {
+      Log("dialog timer at tick " + std::to_string(ticks_));
+      dialog_.Close();
+    }
+  };
+  EXPECT_EQ(Run(), 0);
+  EXPECT_EQ(log_, (std::vector<std::string>{"open", "dialog timer at tick 1", "closed"}));
+}
+
 // A quit request while a dialog is up ends the nested loop and then the main one.
 TEST_F(SdlApplicationModal, QuitWhileUpEndsBothLoops) {
   OpenFromTick();
