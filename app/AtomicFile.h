@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Files the game writes for the player (settings, replays): a file is replaced whole or not at
 // all, so a crash or a full disk never leaves half of one behind.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // One run of the game in its window, as the command line and the settings ask: the players' keys,
 // the music, the window, and either the recording of every match or the playback of one.
 #pragma once

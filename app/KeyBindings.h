@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The players' keys as the settings give them. A key bound to a player's action is turned into
 // the key the game answers to for that action (the left player's walk left into A, and so on)
 // before the game sees it; a key of the game's own that the settings moved elsewhere steers no

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The names of keys in the settings file: "A" to "Z", "0" to "9", "Left", "Space", "F5",
 // "Keypad4", "Semicolon" and so on, each standing for the virtual-key code the window delivers for
 // that key (by where it sits on the keyboard, whatever the layout).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // M switches the music on and off, on the menu and during a match. The key is the game's own: the
 // match never sees it, and a replay does not record it. Holding it down switches once.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Online play in the window: this side of a two-player match with a player on another machine,
 // the host on the left and the guest on the right, through the rollback session of net/.
 //

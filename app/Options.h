@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The game's command line: what each option asks for, the help text that lists them, and the
 // message for a bad one. Options the player leaves out stay unset, so the settings file decides.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The folder of replays: each match kept as a file named for its date and its final score,
 // "2026-12-30_08-15-02_1p_15-7.replay" (local time, one or two players, left and right lives),
 // and only the newest 50 of them left.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // R on the menu: the replays dialog over the game window, and the replay chosen there played in the
 // window by the same player as --replay. The folder is read when the dialog opens, never before.
 #pragma once

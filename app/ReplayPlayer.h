@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Plays a replay back in the window, given with --replay or chosen from the replays dialog on the
 // menu: the session before the match as fast as it runs (in steps between frames, once the window
 // shows, for a session too long to wait for), then the match at the real pace of Timer1 (or

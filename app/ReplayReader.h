@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Reading a replay back: a script of the runner that holds only what a player's session can
 // produce (keys, clicks, ring moves, random values and ticks). Anything else (a `shot`, a `set`,
 // a `ui`) is refused, so a replay can only ever play a match, never write a file or change the

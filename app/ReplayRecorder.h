@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Records every match played in the window as a script of the runner (docs/runner.md): the keys,
 // clicks and ring moves at their ticks, and every random value drawn, queued with `random` just
 // before the event that draws it. The state a match starts from is what the session did before

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The settings that last from one run to the next, and their file:
 //
 //   [window]   scale = 1..8, fullscreen = yes|no, language = ru|en

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Tamblix: the game in its window.
 #include <cstdio>
 #include <exception>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The blits of a frame of the match, straight onto a 640 x 480 canvas: every sprite of Data/
 // drawn as the game draws an actor (its mask with SrcAnd, then its picture with SrcPaint), and
 // the same sprites copied whole (SrcCopy), as pictures of the game's own folder decode them; and

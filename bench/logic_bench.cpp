@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The cost of the match logic: one play step alone (computer, bomb, both players, contact, the
 // explosion check and the clock), and a whole Timer tick through a host that draws nothing.
 #include <benchmark/benchmark.h>

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Prints the game's figures measured in a real window under Xvfb (it asserts nothing):
 #   start-up to the first frame, idle CPU on the menu, CPU in a match with keys held, peak memory,
 #   the evenness of Timer1 (tamblix-timer-bench), and the same of Debian's slimevolley if installed.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Whole ticks through the runner's code path on the headless backend.
 #include <benchmark/benchmark.h>
 

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Run by `cmake --install` (and by the package's install): writes the desktop entry with Exec naming
 # the installed game by its whole path. /usr/games is in a player's PATH in a login shell, but not
 # always in the environment a desktop session starts its programs with.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Installing like a desktop game, and the Debian package made from the same rules.
 #   cmake --install build                        under /usr/local (or --prefix DIR)
 #   cmake --build build --target package         build/tamblix_<version>_<arch>.deb, for /usr

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 # The game for Windows, as a player downloads it: a folder with tamblix.exe, tamblix-trace.exe, Data\,
 # the catalogues, the fonts and the licences, as a zip and as an installer (NSIS):
 #   scripts/build-windows.sh --package   (or: cmake --build build-windows --target package)

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Cross-building for 64-bit Windows with Debian's mingw-w64 (g++-mingw-w64-x86-64-posix: the POSIX
 # thread model, which std::thread needs). scripts/build-windows.sh passes this file and the folder of
 # the libraries it built for Windows as TAMBLIX_WINDOWS_PREFIX; nothing of the Linux system is used.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Contact between one player and the bomb, two circles. The bomb (never the player) is pushed out
 // along the line of the centres until the circles just touch. The first tick of a contact also
 // reflects the bomb's speed along that line, adds the depth of the overlap and the player's whole

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // One tick of the bomb's flight. The order is the bomb's whole character: it moves with the speed
 // the last tick left it (even above the cap after a hard hit), and the cap comes at the very end.
 #include "game/BombMotion.h"

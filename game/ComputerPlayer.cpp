@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The computer steers LeftPlayer in a one-player match. It walks at full speed towards the bomb
 // until the bomb is within reach, then stands; it jumps when the bomb is also close vertically and
 // slow, and when the bomb stays within reach for long without such a moment it jumps at random.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // What the match needs from outside itself: the platform's services (pictures, random numbers)
 // and the screen it is shown on (sprite sets, the drawing layer, the heads-up labels, the timer's
 // interval, the winner dialog). The game window implements it; tests give fakes.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The whole state of a match as plain values: what rollback play saves before it runs ticks ahead
 // on guessed keys, and restores to run them again once the real keys are known. It holds every
 // game variable a tick reads or writes; the sprite sets, the net picture and the data folder are

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The state of the game: the three actors and the match variables, living for the whole run,
 // and the procedures that give them their values at start-up, for a rally and for a match.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The Timer event of a match. It draws the state that the last tick left, refreshes the heads-up
 // labels, and then either plays out the explosion phase (nothing moves) or plays one step: the
 // winner check, the computer, the bomb, both players, contact, the explosion check and the clock.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // One Timer event of the match: draw, refresh the labels, then the explosion phase or a play step.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The game's number rules, in one place:
 //  - positions, radii and counters are 16-bit signed integers whose sums, differences and
 //    products are checked: a result outside -32768..32767 is an Overflow failure;

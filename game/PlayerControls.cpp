@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The keys set a player's walking speed and start jumps; the player's motion on the next ticks
 // carries them out. Nothing remembers which keys are held: a release stops the player whichever
 // direction key is still down, and a repeated press sets the same speed again.

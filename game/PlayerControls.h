@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Keys into players' speeds and jumps. No held-key state is kept anywhere.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // One tick of a player's motion: fall or land, walk, walls, net. A player never bounces: the
 // walls and the net only hold its position and leave its VX as the controls set it.
 #include "game/PlayerMotion.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // What an online match and its replay share on both programs: a player's keys as the packets
 // carry them, and the replay written from the confirmed ticks, in the runner's script language
 // (docs/runner.md), which tamblix-trace and the game's --replay read.

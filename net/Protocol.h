@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The packets of online play, as bytes on the wire and as values. Every packet that arrives is
 // read by DecodePacket alone: a packet that is too long, too short, of an unknown kind, with a
 // field out of its range or with bytes left over is no packet at all.

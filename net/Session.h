@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // One side of an online match: the handshake, then rollback play.
 //
 // Each side runs the whole match. Its own keys go to the tick a few ticks ahead (the input delay,

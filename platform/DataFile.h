@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Data files (pictures, tunes): found by name without regard to letter case, opened only when they
 // are plain files, and read whole with one bounded read. Nothing here blocks: a named pipe, a
 // socket, a device or a folder in place of a file is refused at once, by name and kind.

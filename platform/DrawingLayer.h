@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The window's picture: a background shown unscaled from the top-left corner, and above it a
 // persistent drawing layer that raster-op blits combine with.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The signals that end a program when it does not catch them, and that are asks to end rather than
 // faults of the program: a terminal closing (SIGHUP), Ctrl+\ (SIGQUIT), a limit of processor time
 // reached (SIGXCPU), the user signals and timers no one set up here; on Windows the console's

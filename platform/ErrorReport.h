@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The error report's window: the message of a failure that ends the program (the file or the
 // operation, and the reason), wrapped to fit, beside an error sign, and an OK button that Enter,
 // Escape, Space and a click press. Composed like every other form, so a headless picture of it is

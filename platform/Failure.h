@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The one error report of the whole program.
 //
 // Every failure inside a service (a data file that is missing or unreadable, a 16-bit overflow in

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // A lock on a folder among the programs that write files into it, and the removal of the files
 // that writers which died left behind, which only the one that holds the lock alone may do.
 // The POSIX side is platform/posix/FolderLock.cpp, the Windows one platform/windows/FolderLock.cpp.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // A window of the game: the main window or one of its dialogs, with its widgets, its events and
 // (for the main window) a background with a drawing layer and a timer.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The folder that holds the game's Data/. The game names its files "Data/menu.jpg" and so on,
 // relative to the current folder; the window game makes this folder the current one at start-up so
 // that it runs from any folder (a desktop menu starts it in the home folder).

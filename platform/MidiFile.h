@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Standard MIDI files: the check a tune passes before it may play, and its events in time order,
 // both from one walk through the file.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // A game controller as the game reads it: the directions (the d-pad or the left stick), the south
 // face button, Start and Back, each going down or up. The backend numbers the pads by the order
 // they were plugged in: 0 for the first, 1 for the second; a pad keeps its number until it is

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Pictures: decoded once into 0x00RRGGBB pixels, shared by whoever holds them.
 #pragma once
 

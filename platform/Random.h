@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The standard generator behind RandomUnit(): never seeded by the game, so every run draws the
 // same sequence, as the default-constructed generator gives it.
 #pragma once

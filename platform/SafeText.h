@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Text from outside the program (a file's content, an argument, a file name, a variable of the
 // environment) as a message shows it: control bytes, invalid UTF-8 and the characters that reorder
 // or hide text (bidirectional overrides and isolates, zero-width marks, the byte order mark) are

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Screenshots: a composed picture written to a file as a PNG picture (24-bit RGB), whatever its
 // name. A file that cannot be written, wholly, raises an Output failure naming it.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // What a backend provides beyond the forms themselves: modal dialogs, random numbers, the music
 // player and ending the program. The SDL2 backend gives the real ones; the headless backend
 // gives scripted ones for tests and the runner.

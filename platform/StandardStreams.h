@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The standard streams a program was started with. A stream its parent left closed (`2>&-`) is
 // held open on /dev/null before anything else is opened, so that no file or connection opened
 // later takes its number: a warning written to stderr would otherwise go into the X connection, a

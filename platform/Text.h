@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Captions: fonts found by their file names (through fontconfig when they are elsewhere), rendered
 // with FreeType into coverage bitmaps.
 // Works without a display, so headless pictures show the same text as the window.

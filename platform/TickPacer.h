@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Paces the Timer events against a monotonic clock: fixed deadlines one interval apart, so the
 // mean interval does not drift; after a stall (a dialog, a slow frame) the next deadline starts
 // afresh from now instead of firing a burst of catch-up ticks.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // A tune played as MIDI messages at their times, for a player that has a synthesizer of its own to
 // send them to (Windows' MIDI mapper): it loops, scales each channel's volume controller (7) by the
 // player's volume, and silences the channels for music off, keeping the place. The caller owns the

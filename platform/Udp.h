@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Plain UDP datagrams for online play: a socket that listens on a port for one peer, or one that
 // talks to a host. Nothing is resent or ordered here; online play does that itself.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The user's own folders, where a program keeps what is the player's, with '/' between their parts:
 //  - POSIX (the XDG base directory rules): $XDG_CONFIG_HOME for settings and $XDG_DATA_HOME for
 //    data, each ~/.config or ~/.local/share when it is unset or not an absolute path;

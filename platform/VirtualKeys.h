@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The game's key codes: a key by where it sits on the keyboard, numbered as the game's keys have
 // always been numbered (the letters and the digits by their capitals, 65 "A" to 90 "Z" and 48 "0"
 // to 57 "9"). The backends turn their keys into these; the settings name them; the rules read them.

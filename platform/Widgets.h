@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The widgets a form carries. Each is painted above the form's background and drawing layer, in
 // the order the form holds them, and only while its Visible flag is set.
 #pragma once

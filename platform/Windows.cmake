@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 # The SDL backend on Windows: the same window, keys, pads and error window as on Linux, with the
 # Windows sides of what is X11 or POSIX there (no X error filter, hints or shared picture: SDL's window
 # surface), and the music through the system's MIDI output (sdl/MidiOutMusic.cpp) in place of

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The game of the runner as one side of an online match plays it: the session's ticks run the
 // runner's key and timer handlers, a tick's lines are written once it is confirmed, and the
 // confirmed keys of both players and the random values make the match's replay.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // tamblix-trace --host PORT / --join ADDRESS:PORT: one side of an online match played from a
 // script over UDP, the ticks paced in real time. The script holds this side's player's keys and
 // ticks (and, on the host, the random values and the `click 1` that starts the match); both

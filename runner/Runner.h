@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The scripted headless runner: the real start-up, menu, key and tick handlers of the game on the
 // headless backend, with one line of output per event.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The runner's script language: one command per line, blank lines and '#' lines ignored.
 //
 //   random V1 V2 ...      values in [0, 1) for RandomUnit(), in order

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Where the runner's `shot` may write: a new file or an existing PNG file, never a folder, a link,
 // a file of another kind, nor anything inside the game's data folder. The picture goes into a
 // temporary file beside the target and is renamed over it, so the target is either the whole new

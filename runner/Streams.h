@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The runner's own ends of its streams: the script read from a file descriptor, the trace written
 // to one, each read or write checked, so that a script that cannot be read or a trace that cannot
 // be written (a full disk, /dev/full) is a failure naming the stream, never a silent end.

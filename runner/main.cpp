@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // tamblix-trace: runs a script of game events on the headless backend and prints what happens.
 // The script comes on standard input, or from the file named by the one argument. With --host or
 // --join it plays one side of an online match instead (runner/OnlinePlay.h).

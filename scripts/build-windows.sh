@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Builds the game for 64-bit Windows on this Debian machine, with Debian's mingw-w64 compilers:
 #   scripts/build-windows.sh             build-windows/tamblix.exe and build-windows/tamblix-trace.exe
 #   scripts/build-windows.sh --package   also the zip and the installer (the target `package`)

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # The static analysis of the program's folders (app/, game/, ui/, platform/, runner/, net/):
 # clang-tidy with the checks of .clang-tidy (functions of 80 lines at most among them), cppcheck,
 # and files of 600 lines at most. Every finding is fixed or suppressed on its line

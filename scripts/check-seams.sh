@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Checks the seams between the folders by their #include lines (the build checks the links) and
 # where Windows is tested:
 #  - among the program's folders (app/, game/, ui/, platform/, runner/) SDL and X11 are included only

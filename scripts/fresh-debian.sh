@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Runs a command in a fresh minimal Debian 12, as a new user's machine would be: the README's
 # claims are proven this way (CI runs the test command and the play command in it).
 #   scripts/fresh-debian.sh scripts/test.sh

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Builds the libFuzzer targets with clang in build-fuzz and runs each for a while, side by side;
 # fails when any finds a crash, a sanitizer report or a broken rule.
 #   scripts/fuzz.sh            60 seconds per target (what CI runs)

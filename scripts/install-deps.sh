@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Installs the Debian packages Tamblix needs that are not there yet. Safe to run again.
 #   scripts/install-deps.sh          what building, playing and packaging need (the package's
 #                                    dependencies are found by dpkg-shlibdeps and file)

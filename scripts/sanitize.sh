@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Builds the game, the runner and every test with AddressSanitizer and UndefinedBehaviorSanitizer
 # (TAMBLIX_SANITIZE) in build-asan, runs the tests there, then the window tests (label e2e: the
 # real game in an Xvfb of their own) with LeakSanitizer looking at every exit of the game, then a

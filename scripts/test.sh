@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Installs what is missing, checks the seams between the folders (scripts/check-seams.sh) and the
 # house style (scripts/check-format.sh), builds everything and runs every test: first the normal
 # build and its tests (so a plain failure shows early), then the static analysis of the program's

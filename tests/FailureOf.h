@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The platform::Failure an action raises, for the tests of what fails and why:
 //   const auto failure = tests::FailureOf([&] { LoadIt(); });
 //   ASSERT_TRUE(failure) << "loaded";

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // For tests that look at a file's bytes: the whole file, read as it is (nothing when it cannot
 // be opened).
 #pragma once

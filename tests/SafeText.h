@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // For tests of messages: whether a text can go to a terminal as it is (valid UTF-8, no control
 // byte but the line breaks allowed).
 #pragma once

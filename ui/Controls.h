@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Small helpers that place the controls of the game's windows as their tables give them.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The about box: the maker's line, the product and version, the credits.
 #pragma once
 

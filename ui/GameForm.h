@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The game's main window: the menu with its hover rings, the heads-up labels of a match, the
 // timer that drives the tick, the music, and the screen the match is drawn on.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The language of the game's captions and dialog texts.
 //
 // The captions are written in Russian, the game's own language, where the windows make their

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Where the game window puts its menu and its heads-up: the boxes, colours and fonts of their
 // controls, in one table. The game window places its controls by it, the data generator draws the
 // art around them by it (the plaques and medallions of menu.jpg, the clear sky behind the numbers

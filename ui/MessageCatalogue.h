@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // A compiled gettext catalogue (a .mo file, as msgfmt writes it): each original text with its
 // translation.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The online dialog, N on the menu: host a match, or join the one hosted at the address typed;
 // Cancel or Escape goes back to the menu.
 #pragma once

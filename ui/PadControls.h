@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The pads on the game window: each pad presses the keys of the player it steers, so the match
 // takes a pad exactly as it takes the keyboard.
 //

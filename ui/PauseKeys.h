@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // How a player pauses the match in the window: P or the Pause key (a pad's Start presses Pause),
 // and the window losing the keyboard to another program. P or Pause again, or a click on the
 // window, resumes (GameForm::Resume).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The replays dialog, opened by R on the menu: the kept matches, newest first, each with its date,
 // one or two players, its final score and its length. Up and Down (or the pointer) choose one,
 // Enter or a click plays it, Delete removes it once Enter confirms, Escape closes the dialog. It

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Sprite sets: the frame files of an animation and drawing an actor through its masks.
 #pragma once
 

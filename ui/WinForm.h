@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The winner dialog: the picture of the result and an OK that starts the next match.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Renders a tune offline through the game's own synthesizer, as the audio device would play it,
 // and prints what that cost: the processor time as a share of the sound's length, and the peak.
 // Then records it as the game does the first time it plays it (SynthRecording: its first two

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 """Compares two recordings of a tune (raw stereo frames at 44.1 kHz): does the second sound like
 the first to a listener? It prints, and asserts nothing:
   - the peak and the clipped samples of each (|x| at full scale),

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // tamblix-online-bench: long online matches between two sides in one process over a seeded lossy
 // link (the test bed of tests/net/), in the link's own clock, and what they cost: stalled ticks,
 // rollback depths, the traffic each way with UDP/IPv4 headers, and the processor time of the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Renders every caption the game shows (bench/text/captions.tsv: face, points, bold, italic, text;
 // the menu, the heads-up, the dialogs and the error report in both languages) with the game's own
 // renderer and with SDL_ttf through fontconfig, the way the game drew them before, and compares

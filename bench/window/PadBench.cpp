@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // tamblix-pad-bench: what the pads cost the real window while it waits on the menu.
 //
 // Runs the real game window (GameForm on the SDL2 backend) on the menu: first with no pad plugged

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // tamblix-timer-bench: how evenly Timer1 ticks in the real window.
 //
 // Runs the real game window (GameForm on the SDL2 backend): first for a while on the menu, where a

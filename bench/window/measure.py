@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 """The game's figures in a real window under Xvfb, beside Debian's slimevolley (another small SDL
 arcade game) measured in the same run: start-up to the first frame, CPU on the menu (silent and
 with the menu tune), CPU in a match with keys held and the X server's share at the frames a second

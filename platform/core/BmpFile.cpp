@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Windows bitmaps, read by our own decoder so that every field of the headers is checked against
 // the file before a pixel is taken: where the pixels start, the palette and its room, the
 // compression, the bit count and the sizes. Pixels come out exactly as SDL's loader gave them.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The POSIX file calls the game's readers and writers use, on every system: on Linux the system's
 // own; on Windows mingw-w64's C library (open, read, fstat, opendir), with the Windows sides of
 // what it lacks written here with Windows' own calls. Paths are UTF-8 there too: the program's

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // JPEG pictures through libjpeg, with an error manager that makes every warning a failure: the
 // library goes on past damaged scan data, a cut-off file or stray markers with no more than a
 // warning and draws grey or sheared pixels, which the game must never show. CMYK and YCCK

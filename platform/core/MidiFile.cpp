@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Reading a standard MIDI file into a tune: the header, each track's events with their delta
 // times, the tempo map, and the events of all tracks merged by time.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The two forms of a picture's pixels (platform/Picture.h): whole, or rows of runs.
 #include "platform/core/PictureRows.h"
 

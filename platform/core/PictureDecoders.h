@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The two picture formats of the game's data, each decoded by code that checks the file as it
 // goes. Used by LoadPictureFile (PictureFile.cpp); every failure names `path`.
 #pragma once

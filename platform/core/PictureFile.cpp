@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Picture files: the bytes read once by ReadDataFile, the format told by its first bytes, then
 // decoded by the format's own checked decoder into 0x00RRGGBB pixels, kept as runs where
 // that saves room (platform/Picture.h): a bitmap once decoded, a JPEG row by row as it decodes.

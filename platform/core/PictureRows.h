@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // A picture taken one row at a time from the top, as a decoder gives it, and kept as runs where
 // they save room (platform/Picture.h) without the whole picture ever held beside its runs.
 #pragma once

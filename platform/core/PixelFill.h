@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Filling a stretch of a row with one colour, as the compositor does for a solid run.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Screenshots as PNG files through libpng: 24-bit RGB rows from the canvas, every write checked
 // (a full disk is a failure naming the file, never a cut-off picture reported as written).
 #include <png.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The socket calls of platform/core/UdpSocket.cpp on every system: POSIX sockets on Linux, and on
 // Windows their Winsock sides (set up at the first socket, every socket non-blocking so that a
 // read never waits, errors as errno values).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Fixed deadlines for the Timer events.
 //
 // Each deadline is the one before plus the interval, not "now" plus the interval, so a late

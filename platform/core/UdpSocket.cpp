@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // UDP by POSIX sockets (Winsock on Windows: platform/core/SocketCalls.h). The host's socket is dual-stack (IPv6 with
 // IPv4-mapped addresses) where the system has IPv6, IPv4 alone where it has not.
 #include <cerrno>

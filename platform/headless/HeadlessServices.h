@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The headless backend: no window, no audio. Modal dialogs, random numbers, music and the end of
 // the program are handed to whoever drives the game (a test or the scripted runner).
 #pragma once

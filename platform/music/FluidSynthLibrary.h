@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // FluidSynth, loaded when the music first needs it rather than when the game starts: the library
 // and the two dozen it brings (GLib, libsndfile, JACK, ...) cost a silent game start-up time and
 // memory for nothing.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // A General MIDI soundfont cut down to the instruments a tune chooses. FluidSynth keeps every
 // preset's and every instrument's zones in memory once a soundfont is loaded (6 MB for TimGM6mb's
 // 128 instruments and drum kits, of which a tune plays half a dozen), so the synthesizer is given

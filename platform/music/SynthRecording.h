@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // A tune's recording (TuneCache.h) made through the synthesizer, step by step at full speed: the
 // same frames the synthesizer gives the device when it plays the tune from its start, up to the
 // end of its second round.

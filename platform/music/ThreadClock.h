@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The processor time the calling thread has spent, which the synthesizer's budget is kept by.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The recordings of the tunes (TuneCache.h): their names and folder, the checksum, the writer and
 // the reader of the file with its Ogg Vorbis sound, and the player that streams it.
 // Longer than 600 lines: the writer, the reader and the checks of one file format, which must

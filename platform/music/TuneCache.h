@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The recordings of the game's tunes: each tune rendered once on a machine into a file of the
 // user's cache folder, from the synthesizer as it plays from the tune's start, and from then on
 // streamed from there instead of synthesized. A recording holds two rounds of the tune: round 1

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // What the synthesizer costs is set here. Measured on the two tunes (bench/music): the default
 // 256 voices, fourth-order interpolation, chorus and every sample of the soundfont in memory buy
 // nothing these tunes can be heard to use, so:

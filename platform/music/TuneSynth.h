@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The synthesizer of the game's tunes: FluidSynth with a General MIDI soundfont, set up for what
 // the tunes need, fed the tune's events as their time comes and rendered block by block. One
 // thread at a time uses it: the audio device's once it plays.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The music player on Windows: the game's tunes, read by its own MIDI reader, sequenced by
 // platform::TuneSequencer (the looping, the volume, music on and off) and sent to the system's
 // synthesizer through the MIDI mapper (winmm's midiOut), from a thread of its own. Nothing is

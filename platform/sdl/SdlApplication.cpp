@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The game on SDL2: its video opened, or the reason there is no display; the error report's window
 // installed; the settings of the windows. SdlWindow.cpp shows the windows, SdlLoop.cpp runs them.
 

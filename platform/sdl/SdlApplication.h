@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The real backend on SDL2: the main window and its dialogs, the paced timer, keys by position,
 // modal loops, the message box of the error report, and the music player.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // What the parts of the SDL application share: the windows shown (SdlWindow.cpp opens, lays out,
 // presents them and switches full screen) and the loops that run them (SdlLoop.cpp).
 #pragma once
@@ -77,6 +78,7 @@ struct SdlApplication::Impl {
 
   void Present(ShownWindow& window, bool whole);
   void PresentChanged();
+  void RunDialog(Form& dialog);
   void SetIcon(ShownWindow& window);
   // A main window too large for the screen's usable area: the largest scale that fits, first
   // without the window's frame (before it opens), then with it (once it shows and the frame is

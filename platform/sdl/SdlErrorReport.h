@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The error report on SDL: the game's own window (ErrorReportForm), which needs nothing of the
 // display but a plain window; SDL's message box where that window cannot be opened. The line on
 // stderr that ReportFailure writes first is there either way.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Game controllers through SDL's game-controller interface: pads plugged in and out while the game
 // runs, their d-pad, left stick and buttons turned into the game's pad events (platform/Pad.h).
 //

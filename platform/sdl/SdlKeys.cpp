@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // SDL scancodes to the game's virtual-key codes.
 //
 // A scancode names a key by where it sits on the keyboard, not by what its cap says, so the key

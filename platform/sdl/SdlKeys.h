@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // SDL keys to the virtual-key codes the game speaks. Letters and digits go by key position
 // (scancode), so any layout, Caps Lock and Shift give the same code.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The loops of the game on SDL2: the main loop that runs the ticks, and a dialog's modal loop.
 //
 // One thread runs everything. The main loop sleeps to just before the next Timer1 deadline, takes
@@ -397,20 +398,24 @@ void SdlApplication::ShowModal(Form& dialog, Form& owner) {
     }
   } reading(dialog.TextField() != nullptr);
 
-  // A dialog's own Timer1 runs while it shows (online play goes on under its winner dialog).
+  app.RunDialog(dialog);
+}
+
+// The dialog's loop, until it closes or the program ends. A dialog's own Timer1 runs while it
+// shows (online play goes on under its winner dialog).
+void SdlApplication::Impl::RunDialog(Form& dialog) {
   Timer& timer = dialog.Timer1;
   const auto ticking = [&timer] { return timer.Enabled && timer.Interval > 0 && timer.OnTimer; };
-  std::int64_t due = app.Now() + std::int64_t{timer.Interval} * 1000;
-  while (!dialog.Closed() && !app.Ending) {
+  std::int64_t due = Now() + std::int64_t{timer.Interval} * 1000;
+  while (!dialog.Closed() && !Ending) {
     SDL_Event event;
-    const int wait =
-        ticking() ? static_cast<int>(std::clamp<std::int64_t>((due - app.Now() + 999) / 1000, 0, 1000)) : 1000;
-    if (app.WaitEvent(event, wait)) app.Handle(event);
-    if (ticking() && !dialog.Closed() && !app.Ending && app.Now() >= due) {
-      due = std::max(due + std::int64_t{timer.Interval} * 1000, app.Now());
+    const int wait = ticking() ? static_cast<int>(std::clamp<std::int64_t>((due - Now() + 999) / 1000, 0, 1000)) : 1000;
+    if (WaitEvent(event, wait)) Handle(event);
+    if (ticking() && !dialog.Closed() && !Ending && Now() >= due) {
+      due = std::max(due + std::int64_t{timer.Interval} * 1000, Now());
       timer.OnTimer();
     }
-    if (!dialog.Closed() && !app.Ending) app.PresentChanged();
+    if (!dialog.Closed() && !Ending) PresentChanged();
   }
 }
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The music player on an SDL audio device. Each tune is synthesized once on the machine into a
 // recording in the user's cache folder (TuneCache.h), and from then on streamed from it: the
 // device's thread only reads the recording a buffer at a time, which costs next to nothing, and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The music player: the game's MIDI tunes through FluidSynth, recorded once into the user's cache
 // folder and streamed from there, played on an SDL audio device. On Windows the tunes go to the
 // system's synthesizer instead (MidiOutMusic.cpp).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The game's windows on SDL2: opened, laid out, presented, and switched to full screen.
 //
 // Each form is shown in an SDL window painted through the window surface: the form keeps its

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The game's 0x00RRGGBB picture on a window's surface, whatever the screen: the surface's own
 // pixel format, and on a screen with a colour map (8 bits) cells of the shown map for the colours.
 #pragma once

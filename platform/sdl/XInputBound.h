@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // A bound on the X events waiting in Xlib's queue. Under a flood of input from the X server (tens
 // of thousands of events a second, more than SDL can take in) the queue would grow without end
 // and the game would answer nothing, its close box included, until it had worked through it.

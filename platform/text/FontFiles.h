@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Finding the file of a font: the Liberation stand-ins for the faces the game names, by their
 // file names in the font folders, and fontconfig, loaded only when that finds nothing, for any
 // other face or system. FreeTypeText.cpp renders from the file found.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Fonts by face name, captions rendered with FreeType. Windows sizes a font in points at 96 pixels
 // per inch and means the em height by it; FreeType at 72 dpi takes the same number as pixels, so a
 // font is opened at its pixel size.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "platform/UserFolders.h"
 
 #include <shlobj.h>  // SHGetKnownFolderPath, with windows.h and the folders' ids

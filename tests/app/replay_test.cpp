@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The recorder, the reader and the player of replays, on the headless backend (and once on the SDL
 // backend, with virtual pads): a session played through the game window's handlers is recorded,
 // and its script brings the runner, and the player, to the very state the session ended in.

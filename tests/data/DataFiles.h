@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // What the tests of the shipped Data folder share: the list of files the game opens, and
 // reading a file or a picture back from Data/ (the tests run from the project root).
 #pragma once

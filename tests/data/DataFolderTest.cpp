@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The shipped Data folder: exactly the files the game opens, each of the format its name says,
 // and pictures that fit where the game puts them and keep its captions readable.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The window icon in ui/GameIcon.inc: 32 x 32 pixels, each either fully transparent (0) or
 // opaque (0xFFRRGGBB), so the window system gets a clean one-bit transparency.
 #include <gtest/gtest.h>

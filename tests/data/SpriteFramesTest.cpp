@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The sprite frames as the game draws them: each mask ANDed onto the playfield, then its
 // picture ORed, centred on the actor. So masks must be pure black and white, pictures black
 // wherever their mask is white, and every frame of a set the size of its frame 0.

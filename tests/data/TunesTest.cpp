@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The two tunes: well-formed standard MIDI files that a General MIDI player loops seamlessly.
 // The parser here reads every chunk and event, so a wrong length or a stray byte shows up.
 #include <gtest/gtest.h>

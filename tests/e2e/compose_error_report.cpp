@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // compose-error-report TITLE MESSAGE: the error report's window for the message, composed
 // headlessly by the same code as the real window, written to stdout as a binary PPM. The window
 // tests compare the real window with it pixel for pixel.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 """Broken data under a real display: the game shows its error report's window, titled "Tamblix",
 with the file and the reason in it, and stays up until it is dismissed (Return, Escape, Space, a
 click on OK or the close box, as a player would); then it ends with status 1 and one line on

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 """A flood of input: the X server handed pointer motion and key presses far faster than any player
 (XTEST from a process of its own, tens of thousands of events a second) for some seconds, on the
 menu and in a match. The game must keep its memory bounded throughout, keep presenting, and end

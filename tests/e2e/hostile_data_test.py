@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 """Hostile data under a real display: a copy of Data/ with one file that is no file (a named
 pipe, a device), claims to be huge, is damaged where its decoder only warns, contradicts itself, or
 is valid but far larger than the window. (A missing Data/ is no fault of the window: the game then

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 """The game run in hostile ways: a signal (a terminal closing is SIGHUP) or the X server killed
 mid-match still keeps the match as a replay; started with its standard streams closed, the game
 still warns, plays and ends (a warning must not go into the X connection); started from a folder

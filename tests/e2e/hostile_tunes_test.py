@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 """Hostile tunes under a real display, the music playing (SDL's dummy audio device): a menu tune in
 SMPTE time, a match tune that is a storm of notes no synthesizer keeps up with, a match tune of
 instruments the soundfont lacks. The game must go on as ever: the menu shows, a match starts and

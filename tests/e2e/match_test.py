@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 """A match in the real window: item 0 switches to the match screen with the heads-up numbers, the
 arrow keys walk the right player to the net and to the wall and make him jump, Escape brings back
 the menu exactly as it was at start-up, and the close box ends the game with status 0.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 """The menu in the real window: it shows centred with the ring of item 0, the ring follows the
 pointer over the hot spots and stays when the pointer leaves them, the about box opens centred
 over the menu (the same each time) and closes with Enter and with Escape leaving the menu as it was, the arrow keys

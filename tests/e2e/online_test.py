@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 """Online play in the real window, over the loopback address. `tamblix --host PORT` waits under
 its banner; a runner joins it with a script of the right player's keys while the window's player
 walks the left one with the keys; Escape in the window leaves the match on both sides, the window

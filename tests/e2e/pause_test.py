@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 """Pause and the notes in the real window. A two-player match paused with P stays still, dimmed
 under its caption, and goes on with a click; the Pause key and the window losing the keyboard pause
 it too. The replay of a match with a pause in it holds only the ticks that ran: the runner, paused

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 """A command that should start the game, checked as a player would see it: the command runs with
 DISPLAY on an Xvfb of its own, a 640 x 480 window named "Tamblix" must appear and show its first
 frame, a click on the menu's exit item must close it, and the command must end with status 0.

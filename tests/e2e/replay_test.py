@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 """Replays from the real window: a session driven by xdotool (a two-player match with both
 players' keys held, let go and jumped) is recorded when Escape ends the match; the runner, given
 the recording, reaches the very picture the window showed last and the lives the file is named for;

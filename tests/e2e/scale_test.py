@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 """Scaling and full screen in the real window: `--scale 2` opens a window twice the size whose
 pixels are the 640 x 480 picture's, each shown 2 x 2 (crisp, nearest neighbour); hovering and
 clicking at scaled positions move the ring and choose the item as at scale 1, and the about box

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 """The game on screens of every depth an X server offers: 8 bits (a colour map), 15, 16, 24 and 30
 bits, and at 24 bits on a server without shared memory (the window is then painted through SDL's
 surface instead of a picture shared with the server). On each, the menu must show its picture in the right colours (the ring of item 0, the exit

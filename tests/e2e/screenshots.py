@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 """Takes the README's screenshots from the real window under Xvfb (not a test):
 
     python3 tests/e2e/screenshots.py build/tamblix docs          (from the project root)

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 """Driving the real game in a real X window, for the window tests and the window measurements.
 
 A Session starts its own Xvfb (the server picks a free display number through -displayfd, so

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Bad data and bad scripts, seen from outside: tamblix-trace (the same start-up and handlers as the
 // game, on the headless backend) runs as a child process from a temporary folder that holds a copy
 // of Data/ with one file damaged. Every case must end with its documented exit status and a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // libFuzzer targets of one picture decoder each, straight from memory: fuzz-bmp (our bitmap
 // reader) and fuzz-jpeg (libjpeg with every warning a failure), FUZZ_BMP telling which. Each
 // input gives either a picture within the game's bounds whose pixels are all 0x00RRGGBB, or a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // libFuzzer target: the check of a tune and the tune it gives (platform::ReadTune). Either the
 // check names a problem, or the tune is one to play: a length of at least a millisecond, events
 // in time order within it, each a channel message with data bytes below 128, and no crowd the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // libFuzzer target: the one reader of online play's packets. Whatever the bytes, it returns a
 // packet or nothing; a packet it returns is written back to the very same bytes, within the size
 // bound, its fields within their ranges. Anything else (a crash, a read past the bytes, a

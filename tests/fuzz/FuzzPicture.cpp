@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // libFuzzer target: picture loading. The input is written to a file and opened with
 // platform::LoadPictureFile. It either gives a picture of a sane size whose pixels are all
 // 0x00RRGGBB, or a DataFile failure naming the file; anything else (a crash, another exception,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // libFuzzer target: the two files a player can be handed, a replay (someone else's match) and
 // the settings file. The first byte chooses which. A replay is either refused by a Script
 // failure naming it, or holds nothing but input, random values and ticks within their bounds;

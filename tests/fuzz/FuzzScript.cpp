@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // libFuzzer target: the runner's script parser, line by line. A line is either a command whose
 // values lie within their types and ranges, or a Script failure naming that line; anything else
 // (a crash, another exception, a value out of range) is a finding.

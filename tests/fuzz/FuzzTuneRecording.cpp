@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // libFuzzer target: a tune's recording in the cache folder, whose sound is damaged under a header
 // that fits it (its checksum and length right, so that the sound itself is read). The input is
 // round 1's and round 2's frames (8 bytes each, little-endian) and then the sound. A recording is

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // What the fuzzers check of every picture decoded: it is of a size the game can show, and its
 // pixels, whole or as runs (platform/Picture.h), are where their form says and all 0x00RRGGBB.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The frame step after each draw: forwards, backwards or frozen, wrapping or holding at the ends.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Contact between a player and the bomb: the push-out, the impulse and the Touching latch.
 #include <gtest/gtest.h>
 

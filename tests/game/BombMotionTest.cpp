@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The bomb's flight: bounce, ceiling, drag, walls, net and the speed cap.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The computer player: where it walks, when it jumps, and its idle counter.
 #include <gtest/gtest.h>
 

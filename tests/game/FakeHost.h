@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // A stand-in for the game window: it records what the match asks of its screen, serves queued
 // random values, and its winner dialog's OK starts the next match as the real one does.
 #pragma once

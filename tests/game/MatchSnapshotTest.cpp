@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Saving and restoring the match: a match run on from a restored state plays exactly as it did
 // the first time, with every variable, the computer player's wait among them, back as it was.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Start-up, the start of a rally and the start of a match: what they set, and all they leave be.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The tick and the explosion check: what is drawn and in which order, the explosion phase, the
 // time-out, the winner dialog and the failures the tick's arithmetic can raise.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The number rules everything else stands on: rounding halves to even, and checked 16 bits.
 #include <gtest/gtest.h>
 

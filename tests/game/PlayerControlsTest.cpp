@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The controls: what one action does to a player, and which key reaches which player.
 #include <gtest/gtest.h>
 

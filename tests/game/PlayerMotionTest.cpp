@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // A player's motion: the jump, the floor, the walls and the net.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 """The game installed by `cmake --install` into a prefix of its own: each file is where a desktop
 and `man` look for it; the desktop entry names the installed game by its whole path and the
 window's class; the installed program, started as that entry says from another folder (one that

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 """The man pages keep up with the programs: every option that `tamblix --help` and
 `tamblix-trace --help` list is described in the program's page in docs/man/.
 

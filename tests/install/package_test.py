@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 """The Debian package passes Debian's own checker: it is made afresh with CPack into a folder of its
 own (the build's package is left alone) and lintian must find no error and no warning in it. Its
 copyright file names every package it depends on or recommends, each with its licence, so a library

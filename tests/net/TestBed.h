@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Two sides of an online match in one process, over a link of the test's own: seeded delay,
 // jitter, loss, duplication and reordering, in a clock of the test's own. Each side is a whole
 // runner; as the game's variables are the program's, each side's are put in place before its

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The packets: each kind read back as written, and every damaged form of them refused by the one
 // reader; a session fed strangers' packets counts them and plays on.
 #include <gtest/gtest.h>

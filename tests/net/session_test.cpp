@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Online play over a link of the test's own: the confirmed transcripts of both sides are the one
 // a single runner prints for both players' keys merged, whatever the link does; a side whose
 // state drifts, a peer of another version, a peer that goes quiet and packets from strangers.

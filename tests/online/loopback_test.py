@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-2.0-or-later
 """Two tamblix-trace processes play an online match over 127.0.0.1 and agree tick for tick.
 
   tests/online/loopback_test.py build/tamblix-trace

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-2.0-or-later
 """Two tamblix-trace processes play an online match between two network namespaces of the test's
 own, over a link with a round trip of 100 ms +- 20 ms (two VDE hubs joined by wirefilter) and 5 %
 of the packets dropped on input each way (an nftables rule), and agree tick for tick.

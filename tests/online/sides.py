@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 """What both online tests share: a side's script of random keys, and running the two sides of a
 match at once, each with a time limit, their output in files (a pipe that fills while the other
 side is waited for would stall the match)."""

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // For the tests of the SDL backend's loop: a loop that does not end by itself (a dialog that never
 // closes) is ended from SDL's timer thread, so the test fails instead of hanging.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Standard MIDI files built byte by byte for the music tests.
 #pragma once
 

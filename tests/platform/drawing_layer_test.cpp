@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Blits with raster operations, clipping, and the drawing layer that records blits and applies
 // them only when its picture is asked for; pictures kept as runs blit as their whole pixels do.
 #include <gtest/gtest.h>

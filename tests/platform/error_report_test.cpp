@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The error report: what an exception that reaches an entry point becomes, the report's window
 // (its lines, its button, its size), and the choice between that window and SDL's message box.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // A form: what it composes, which widget takes the mouse, its default and cancel buttons, and the
 // areas a backend repaints.
 #include <gtest/gtest.h>

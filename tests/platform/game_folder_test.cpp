@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Where the game looks for its Data/: the installed share folder of an installed program first,
 // then beside the program (the project root of a build), and the current folder only for a game
 // with none of its own.

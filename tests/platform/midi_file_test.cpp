@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The check a tune passes before it may play, and the tune it gives: the events of all tracks
 // in time order, at their times in seconds, whatever the file's time division.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Picture files: names matched without regard to case, every way a file can be bad, and the
 // pixels that a small BMP and JPEG decode to.
 #include <SDL.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The SDL2 backend's event loop on SDL's dummy video driver: what reaches the form's handlers,
 // what is dropped, the modal loop, and how the loop ends. Events are pushed into SDL's queue from
 // the form's own Timer events, so each test is a short script played by the real loop.

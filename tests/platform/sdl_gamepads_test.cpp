@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Pads on the SDL2 backend, without hardware: SDL's virtual game controllers plugged in and out
 // while the real event loop runs on the dummy video driver. Each step runs in a Timer event of its
 // own and reads the pads itself, so what it did is in SDL's queue before the next step.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // SDL keys to virtual-key codes: by position, so the layout never changes a code.
 #include <SDL_keyboard.h>
 #include <SDL_scancode.h>

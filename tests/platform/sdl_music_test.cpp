@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The music player on SDL's dummy audio driver (the tests run with SDL_AUDIODRIVER=dummy; where
 // there is no soundfont the player tests are skipped), and the synthesizer it plays through,
 // driven without any audio device: hostile tunes never block it.

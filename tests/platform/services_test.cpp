@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The error report and the headless backend's services.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The soundfont cut down to a tune's instruments: the same file but for its preset and instrument
 // lists, which hold only the presets asked for and the instruments they play.
 #include <fcntl.h>

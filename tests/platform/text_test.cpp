@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Fonts found by their file names (fontconfig when that fails), point sizes at 96 pixels per inch,
 // captions rendered at the sizes the layouts were made for, bad UTF-8 shown as replacement marks.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The pacing of Timer1 on a made-up clock: fixed deadlines, late wake-ups that do not add up,
 // interval changes, and no burst of ticks after a stall.
 #include <gtest/gtest.h>

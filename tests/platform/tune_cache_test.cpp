@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The recordings of the tunes: the file written and read back, the files refused, the order the
 // player streams a recording in and its volume, and (with a soundfont) that a recording sounds
 // exactly as the synthesizer does live.

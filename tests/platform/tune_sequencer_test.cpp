@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The sequencer of the Windows music player, against a sink that keeps what it is sent: the tune's
 // messages at their times, its loop, the volume on the channel volume, music off and on again.
 #include "platform/TuneSequencer.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // UDP for online play: the addresses a player types, and a host that, once it has its guest, reads
 // that guest alone. Only the loopback address is sent to.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The user's folders on POSIX, after the XDG base directory rules: the variable when it is an
 // absolute path, else the folder under $HOME, else none.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // What each widget paints: rings, frames, lines, captions, pictures and buttons.
 #include <gtest/gtest.h>
 

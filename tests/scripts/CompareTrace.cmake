@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Runs the runner on SCRIPT and compares its standard output and exit status with SCRIPT's
 # .expected file (and .status file, where one exists; 0 otherwise).
 get_filename_component(dir ${SCRIPT} DIRECTORY)

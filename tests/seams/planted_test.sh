@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # scripts/check-seams.sh against includes (and a test of _WIN32) planted in a scratch copy of its
 # rules: each crossing is reported with its rule and fails the check, and the same files with their
 # includes where they belong pass.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // tamblix-soak: millions of headless ticks through the runner's code path, with random keys, menu
 // trips and random values, checking the match's rules after every single event.
 //

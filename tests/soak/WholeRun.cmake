@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Runs RUNNER on SCRIPT and checks that the run went from start-up through a winner dialog and the
 # about box to the exit item, with status 0 and nothing at all on stderr (so no sanitizer report,
 # no leak report).

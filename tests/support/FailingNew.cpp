@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // A machine short of memory, for the tests: loaded with LD_PRELOAD into the game or the runner,
 // this operator new throws std::bad_alloc for every request larger than TAMBLIX_FAIL_NEW_ABOVE
 // bytes (the first picture or canvas, with a limit of a few hundred kilobytes), so an exception

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // A look at the picture shared with the X server at the moment the server is asked to attach it:
 // loaded with LD_PRELOAD into the game, this XShmAttach appends to the file TAMBLIX_SHM_PROBE
 // "marked" when the segment is by then marked for removal (a kill from then on cannot leave it

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The captions in each language: every window's texts in English from the catalogue, the
 // catalogues complete, Russian as written, and bad language codes and damaged catalogues refused
 // with the code or the file named.

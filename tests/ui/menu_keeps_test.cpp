@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // What the menu keeps of a match it was left for (docs/kept-on-purpose.md): Escape clears nothing,
 // and the next match starts with the speeds and the floor hits as they stood.
 #include <gtest/gtest.h>

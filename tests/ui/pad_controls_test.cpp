@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The pads and the keys on the game window: which player each pad steers in each mode, Back as
 // Escape and Start as the pause, the menu moved and chosen from by pads and keys, and the dialogs'
 // buttons.

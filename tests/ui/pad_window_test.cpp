@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // A pad playing the real game window: one of SDL's virtual game controllers, plugged into the SDL2
 // backend on the dummy video driver, moves the menu's ring, chooses two players, steers the left
 // player (the first pad's in a two-player match) and goes back to the menu with Back. Each step

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Pause and the notes on the game window: what pauses (P, Pause, the window losing the keyboard)
 // and only in a match, that nothing reaches the match while paused but Escape and let-go keys,
 // what resumes; and the notes laid out inside the window, gone by themselves and with their screen.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The replays dialog: the keys, the pointer and a pad choose, play, remove and close; the list
 // scrolls past its rows; its texts are in both catalogues.
 #include <gtest/gtest.h>

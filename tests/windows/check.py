@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 """The Windows build proven under Wine (wine64), from the project root after
 `scripts/build-windows.sh --package`:
 

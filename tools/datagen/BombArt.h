@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The bomb (a dark blue-grey ball with a riveted band, a brass cap, a fuse and a spark), its
 // explosion, and the window icon drawn from the same bomb.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The two players: round arcade characters drawn in any pose, at any size, facing either way.
 // The left player is an orange fellow with a tuft of hair, the right one a green fellow with a red
 // headband; both look towards the net.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Regenerates Data/, the window icon and the desktop's icons into OUT and compares them byte for byte with the committed
 # files under SOURCE. Run by CTest as datagen.data_up_to_date.
 file(REMOVE_RECURSE ${OUT})

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The 66 files of the Data folder: their names, and writing them all.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Writing the game's picture files: 24-bit Windows bitmaps by our own writer, JPEG through
 // SDL2_image, PNG (for previews only) through Cairo. Each failure names the file and the reason.
 #pragma once

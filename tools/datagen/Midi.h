@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // A small writer of standard MIDI files (format 1): tracks of timed events, written with
 // variable-length delta times, each track closed by an end-of-track event.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Drawing with Cairo and turning what was drawn into the game's pictures: plain RGB images,
 // and sprite frames with their hard black-and-white masks.
 #pragma once

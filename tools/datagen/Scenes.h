@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The backgrounds and still pictures: the menu, the match playfield, the net, the winner
 // pictures. Where the game puts its own captions, rings and numbers over them is the game
 // window's layout table (ui/Layout.h).

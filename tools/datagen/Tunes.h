@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The game's two tunes, composed here note by note.
 //
 // "Menu.mid": an easy evening tune in D major at 88 beats a minute, 24 bars (about 65 s):

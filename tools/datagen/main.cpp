@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // tamblix-datagen: draws and writes the game's Data folder.
 //
 //   tamblix-datagen Data                      all 66 pictures and tunes into Data/
