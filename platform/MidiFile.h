@@ -4,10 +4,13 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace platform {
+
+struct DataFile;
 
 // One channel message of a tune (note on and off, key and channel pressure, controllers, program
 // changes, pitch bends), at its time from the start of the tune.
@@ -41,5 +44,9 @@ std::string ReadTune(const std::vector<std::uint8_t>& bytes, Tune& tune);
 
 // The same check without keeping the tune.
 std::string MidiFileProblem(const std::vector<std::uint8_t>& bytes);
+
+// The tune of a data file read whole (ReadDataFile with kMaxTuneBytes), for a music player; a file
+// that is no tune to loop fails as a damaged data file, named with what keeps it from being one.
+std::shared_ptr<Tune> TuneOf(const DataFile& file);
 
 }  // namespace platform

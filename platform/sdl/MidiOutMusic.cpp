@@ -111,10 +111,7 @@ bool SdlMusic::CanPlayMusic() {
 void SdlMusic::SetMusicFile(const std::string& path) {
   if (!impl_->Usable) return;  // a silent game never gets here; stay harmless if it does
   const DataFile file = ReadDataFile(path, kMaxTuneBytes);
-  auto tune = std::make_shared<Tune>();
-  if (const std::string problem = ReadTune(file.Bytes, *tune); !problem.empty())
-    Fail(FailureKind::DataFile, file.Path, problem);
-  impl_->Current = std::move(tune);
+  impl_->Current = TuneOf(file);
 }
 
 void SdlMusic::PlayMusic() {
