@@ -23,7 +23,7 @@ else
   packages=(
     g++ make cmake pkg-config dpkg-dev file
     libsdl2-dev libsdl2-image-dev libfreetype-dev libfluidsynth-dev libfontconfig-dev
-    libjpeg62-turbo-dev libpng-dev libvorbis-dev
+    libjpeg62-turbo-dev libpng-dev libmpg123-dev libtwolame-dev
     fonts-liberation2 timgm6mb-soundfont
     libcairo2-dev
     gettext

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // The recordings of the tunes (TuneCache.h): their names and folder, the checksum, the writer and
-// the reader of the file with its Ogg Vorbis sound, and the player that streams it.
+// the reader of the file with its MPEG Layer II sound, and the player that streams it.
 // Longer than 600 lines: the writer, the reader and the checks of one file format, which must
 // agree byte for byte, are kept in one file.
 #include "platform/music/TuneCache.h"
@@ -19,8 +19,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include <vorbis/vorbisenc.h>
-#include <vorbis/vorbisfile.h>
+#include <mpg123.h>
+#include <twolame.h>
 
 namespace platform {
 
@@ -34,9 +34,13 @@ constexpr time_t kLockSeconds = 10;
 // Where the file system has no locks, a temporary file untouched this long has no writer: one
 // writes it every few milliseconds.
 constexpr time_t kStaleSeconds = 600;
-// The sound's quality (Vorbis's scale of -0.1 to 1): about 120 kbit/s for the game's tunes, the
-// level that listeners cannot tell from the original.
-constexpr float kQuality = 0.5f;
+// The compressed sound's rate, in kbit/s: about 7.5 MB for the game's two tunes.
+constexpr int kKilobits = 256;
+// A Layer II frame: 1152 frames of sound, in at most this many bytes at any rate.
+constexpr int kFrameSamples = 1152;
+constexpr std::size_t kMostFrameBytes = 1792;
+// The Layer II filter banks' delay, in frames: the decoder's frame 481 is the encoder's frame 0.
+constexpr std::int64_t kDelay = 481;
 
 std::uint64_t Rotate(std::uint64_t value, int bits) { return value << bits | value >> (64 - bits); }
 
@@ -153,54 +157,49 @@ int CreateLocked(const std::string& path) {
 
 }  // namespace
 
-// The compressed sound as it is written: an Ogg Vorbis stream, after the header's room.
-struct VorbisWriter {
-  vorbis_info Info;
-  vorbis_comment Comment;
-  vorbis_dsp_state Dsp;
-  vorbis_block Block;
-  ogg_stream_state Stream;
-  bool Ready = false;
+// The compressed sound as it is written: an MPEG-1 Layer II stream of stereo frames at 256 kbit/s,
+// after the header's room. Layer II at that rate sounds as the synthesizer does (it is broadcast
+// radio's own), and decoding it costs under a third of what Vorbis did: there is no transform to undo,
+// only a bank of filters.
+struct Mp2Writer {
+  twolame_options* Options = nullptr;
   int Fd = -1;
   std::int64_t Bytes = 0;
   Checksum64 Sum;
+  std::vector<unsigned char> Made;
 
-  ~VorbisWriter() {
-    if (!Ready) return;
-    ogg_stream_clear(&Stream);
-    vorbis_block_clear(&Block);
-    vorbis_dsp_clear(&Dsp);
-    vorbis_comment_clear(&Comment);
-    vorbis_info_clear(&Info);
+  ~Mp2Writer() {
+    if (Options != nullptr) twolame_close(&Options);
   }
 
   bool Begin(int fd) {
     Fd = fd;
-    vorbis_info_init(&Info);
-    if (vorbis_encode_init_vbr(&Info, 2, 44100, kQuality) != 0) {
-      vorbis_info_clear(&Info);
+    Options = twolame_init();
+    if (Options == nullptr) {
+      errno = ENOMEM;
+      return false;
+    }
+    twolame_set_verbosity(Options, 0);
+    twolame_set_num_channels(Options, 2);
+    twolame_set_in_samplerate(Options, 44100);
+    twolame_set_out_samplerate(Options, 44100);
+    twolame_set_mode(Options, TWOLAME_STEREO);
+    twolame_set_bitrate(Options, kKilobits);
+    if (twolame_init_params(Options) != 0) {
       errno = EINVAL;
       return false;
     }
-    vorbis_comment_init(&Comment);
-    vorbis_analysis_init(&Dsp, &Info);
-    vorbis_block_init(&Dsp, &Block);
-    ogg_stream_init(&Stream, 1);
-    Ready = true;
-    ogg_packet identification, comments, codebooks;
-    vorbis_analysis_headerout(&Dsp, &Comment, &identification, &comments, &codebooks);
-    ogg_stream_packetin(&Stream, &identification);
-    ogg_stream_packetin(&Stream, &comments);
-    ogg_stream_packetin(&Stream, &codebooks);
-    return Pages(true);  // the sound begins on a page of its own
+    return true;
   }
 
-  bool Page(const ogg_page& page) {
-    for (const auto& [data, bytes] : {std::pair{page.header, page.header_len}, std::pair{page.body, page.body_len}}) {
-      if (!WriteAll(Fd, data, static_cast<std::size_t>(bytes), TuneRecording::kHeaderBytes + Bytes)) return false;
-      Sum.Add(data, static_cast<std::size_t>(bytes));
-      Bytes += bytes;
+  bool Write(int bytes) {
+    if (bytes < 0) {
+      errno = EIO;
+      return false;
     }
+    if (!WriteAll(Fd, Made.data(), static_cast<std::size_t>(bytes), TuneRecording::kHeaderBytes + Bytes)) return false;
+    Sum.Add(Made.data(), static_cast<std::size_t>(bytes));
+    Bytes += bytes;
     if (Bytes > kMostSoundBytes) {
       errno = EFBIG;
       return false;
@@ -208,95 +207,106 @@ struct VorbisWriter {
     return true;
   }
 
-  bool Pages(bool flush) {
-    ogg_page page;
-    while (flush ? ogg_stream_flush(&Stream, &page) : ogg_stream_pageout(&Stream, &page))
-      if (!Page(page)) return false;
-    return true;
-  }
-
-  // Analyses what was handed over (frames, or the end when none) and writes the pages made.
-  bool Analyse(int frames) {
-    vorbis_analysis_wrote(&Dsp, frames);
-    while (vorbis_analysis_blockout(&Dsp, &Block) == 1) {
-      vorbis_analysis(&Block, nullptr);
-      vorbis_bitrate_addblock(&Block);
-      ogg_packet packet;
-      while (vorbis_bitrate_flushpacket(&Dsp, &packet) == 1) {
-        ogg_stream_packetin(&Stream, &packet);
-        if (!Pages(false)) return false;
-      }
-    }
-    return true;
-  }
-
   bool Add(const std::int16_t* stereo, int frames) {
-    if (frames <= 0) return true;  // none would end the stream
-    float** channels = vorbis_analysis_buffer(&Dsp, frames);
-    for (int i = 0; i < frames; ++i) {
-      channels[0][i] = static_cast<float>(stereo[2 * i]) / 32768.0f;
-      channels[1][i] = static_cast<float>(stereo[2 * i + 1]) / 32768.0f;
-    }
-    return Analyse(frames);
+    if (frames <= 0) return true;
+    Made.resize(static_cast<std::size_t>(frames / kFrameSamples + 2) * kMostFrameBytes);
+    return Write(
+        twolame_encode_buffer_interleaved(Options, stereo, frames, Made.data(), static_cast<int>(Made.size())));
   }
 
-  bool End() { return Analyse(0) && Pages(true); }
+  // A frame's worth of silence after the last frames carries them through the decoder's delay.
+  bool End() {
+    const std::vector<std::int16_t> silence(2 * kFrameSamples, 0);
+    if (!Add(silence.data(), kFrameSamples)) return false;
+    Made.resize(2 * kMostFrameBytes);
+    return Write(twolame_encode_flush(Options, Made.data(), static_cast<int>(Made.size())));
+  }
 };
 
+// The frames of sound a stream of `frames` frames decodes to: whole Layer II frames, the last
+// frame's worth of silence (Mp2Writer::End) among them.
+std::int64_t DecodedFrames(std::int64_t frames) {
+  return (frames + 2 * kFrameSamples - 1) / kFrameSamples * kFrameSamples;
+}
+
 // Decodes a compressed recording, from the file its recording holds open.
-class VorbisReader {
+class Mp2Reader {
  public:
-  ~VorbisReader() {
-    if (open_) ov_clear(&file_);
+  ~Mp2Reader() {
+    if (decoder_ != nullptr) mpg123_delete(decoder_);
   }
 
-  // Opens the sound and checks that it is the stream the header gives. False, with the reason.
-  bool Open(const TuneRecording& recording, std::string& why) {
+  // Opens the sound and checks that it is the stream the header gives, the whole stream when
+  // `whole` (else its first frame). False, with the reason.
+  bool Open(const TuneRecording& recording, bool whole, std::string& why) {
+    static const int ready = mpg123_init();  // once for the library, before any decoder
     fd_ = recording.fd_;
     size_ = recording.soundBytes_;
-    const ov_callbacks calls = {Read, Seek, nullptr, Tell};
-    if (ov_open_callbacks(this, &file_, nullptr, 0, calls) != 0) {
+    int error = ready;
+    if (error == MPG123_OK) decoder_ = mpg123_new(nullptr, &error);
+    if (decoder_ == nullptr) {
+      why = std::string("cannot be decoded: ") + mpg123_plain_strerror(error);
+      return false;
+    }
+    // Nothing printed, no frame skipped in search of another, and the sound's own offsets: no
+    // tags to heed.
+    mpg123_param(decoder_, MPG123_FLAGS,
+                 MPG123_QUIET | MPG123_NO_RESYNC | MPG123_IGNORE_INFOFRAME | MPG123_SKIP_ID3V2 | MPG123_NO_FRANKENSTEIN,
+                 0);
+    mpg123_format_none(decoder_);
+    mpg123_format(decoder_, 44100, MPG123_STEREO, MPG123_ENC_SIGNED_16);
+    mpg123_frameinfo info{};
+    if (mpg123_replace_reader_handle(decoder_, Read, Seek, nullptr) != MPG123_OK ||
+        mpg123_open_handle(decoder_, this) != MPG123_OK || mpg123_info(decoder_, &info) != MPG123_OK) {
       why = "holds no sound that can be read";
       return false;
     }
-    open_ = true;
-    const vorbis_info* info = ov_info(&file_, -1);
     const std::int64_t frames = recording.Round1() + recording.Round2();
-    if (info == nullptr || info->channels != 2 || info->rate != 44100 || ov_streams(&file_) != 1 ||
-        ov_pcm_total(&file_, -1) != frames) {
+    if (info.version != MPG123_1_0 || info.layer != 2 || info.rate != 44100 || info.mode == MPG123_M_MONO ||
+        (whole && (mpg123_scan(decoder_) != MPG123_OK || mpg123_length(decoder_) != DecodedFrames(frames))) ||
+        !SeekTo(0)) {
       why = "holds other sound than its header gives";
       return false;
     }
-    return true;
+    long rate = 0;  // the format is taken, so that reading does not stop to tell it
+    int channels = 0, encoding = 0;
+    return mpg123_getformat(decoder_, &rate, &channels, &encoding) == MPG123_OK;
   }
 
-  OggVorbis_File& File() { return file_; }
+  // From the recording's frame `frame` on: the decoder's output lags the frames given by its delay.
+  bool SeekTo(std::int64_t frame) {
+    return mpg123_seek(decoder_, static_cast<off_t>(frame + kDelay), SEEK_SET) == frame + kDelay;
+  }
+
+  // Decodes the next `frames` frames into `stereo`; false when they cannot all be.
+  bool Decode(std::int16_t* stereo, int frames) {
+    const std::size_t bytes = 2 * sizeof(std::int16_t) * static_cast<std::size_t>(frames);
+    std::size_t done = 0;
+    return mpg123_read(decoder_, stereo, bytes, &done) == MPG123_OK && done == bytes;
+  }
 
  private:
-  static std::size_t Read(void* into, std::size_t size, std::size_t count, void* self) {
-    VorbisReader& reader = *static_cast<VorbisReader*>(self);
-    const std::size_t bytes = static_cast<std::size_t>(
-        std::min<std::int64_t>(static_cast<std::int64_t>(size * count), reader.size_ - reader.at_));
-    if (size == 0 || bytes == 0) return 0;
+  static ssize_t Read(void* self, void* into, std::size_t bytes) {
+    Mp2Reader& reader = *static_cast<Mp2Reader*>(self);
+    bytes =
+        static_cast<std::size_t>(std::min<std::int64_t>(static_cast<std::int64_t>(bytes), reader.size_ - reader.at_));
+    if (bytes == 0) return 0;
     ssize_t done;
     do {
       done = ::pread(reader.fd_, into, bytes, TuneRecording::kHeaderBytes + reader.at_);
     } while (done < 0 && errno == EINTR);
-    if (done <= 0) return 0;
-    reader.at_ += done;
-    return static_cast<std::size_t>(done) / size;
+    if (done > 0) reader.at_ += done;
+    return done;
   }
-  static int Seek(void* self, ogg_int64_t offset, int whence) {
-    VorbisReader& reader = *static_cast<VorbisReader*>(self);
+  static off_t Seek(void* self, off_t offset, int whence) {
+    Mp2Reader& reader = *static_cast<Mp2Reader*>(self);
     const std::int64_t from = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? reader.at_ : reader.size_;
     if (offset < -from || offset > reader.size_ - from) return -1;
     reader.at_ = from + offset;
-    return 0;
+    return static_cast<off_t>(reader.at_);
   }
-  static long Tell(void* self) { return static_cast<long>(static_cast<VorbisReader*>(self)->at_); }
 
-  OggVorbis_File file_{};
-  bool open_ = false;
+  mpg123_handle* decoder_ = nullptr;
   int fd_ = -1;
   std::int64_t size_ = 0;
   std::int64_t at_ = 0;
@@ -458,7 +468,7 @@ std::shared_ptr<TuneRecording> OpenRecording(const std::string& path, std::uint6
   recording->round1_ = static_cast<std::int64_t>(round1);
   recording->round2_ = static_cast<std::int64_t>(round2);
   recording->written_ = static_cast<std::int64_t>(round1 + round2);
-  if (!VorbisReader().Open(*recording, why)) return nullptr;
+  if (!Mp2Reader().Open(*recording, true, why)) return nullptr;
   return recording;
 }
 
@@ -517,7 +527,7 @@ std::unique_ptr<TuneRecorder> TuneRecorder::Begin(const std::string& folder, con
   }
   recorder->compressedTemporary_ = temporary + ".tune.tmp";
   const unsigned char blank[TuneRecording::kHeaderBytes] = {};  // no magic until the recording is whole
-  recorder->compressed_ = std::make_unique<VorbisWriter>();
+  recorder->compressed_ = std::make_unique<Mp2Writer>();
   if (!WriteAll(recorder->compressedFd_, blank, sizeof blank, 0) ||
       !recorder->compressed_->Begin(recorder->compressedFd_)) {
     why = "cannot be written: " + Reason(errno);
@@ -608,10 +618,12 @@ void RecordingPlayer::Start(std::shared_ptr<const TuneRecording> recording) {
   recording_ = std::move(recording);
   reader_.reset();
   position_ = 0;
+  samples_.clear();
+  heard_ = 0;
   if (recording_ && recording_->Compressed()) {
-    reader_ = std::make_unique<VorbisReader>();
+    reader_ = std::make_unique<Mp2Reader>();
     std::string why;
-    if (!reader_->Open(*recording_, why)) Stop();
+    if (!reader_->Open(*recording_, false, why)) Stop();  // checked whole when it was opened
   }
 }
 
@@ -649,37 +661,39 @@ bool RecordingPlayer::Render(float* stereo, int frames, float volume) {
   return true;
 }
 
-bool RecordingPlayer::RenderCompressed(float* stereo, int frames, float volume) {
-  if (frames <= 0) return true;
-  OggVorbis_File& file = reader_->File();
+// The next batch of frames, round 2 again after its end; false when the sound turns out damaged.
+bool RecordingPlayer::DecodeBatch() {
   const std::int64_t round1 = recording_->Round1();
   const std::int64_t end = round1 + recording_->Round2();
-  int holes = 0;
-  for (int done = 0; done < frames;) {
-    // Round 2 again, its start lapped onto its end as the decoder's windows overlap.
+  samples_.resize(2 * static_cast<std::size_t>(kBatchFrames));
+  heard_ = 0;
+  for (int done = 0; done < kBatchFrames;) {
     if (position_ >= end) {
-      if (ov_pcm_seek_lap(&file, round1) != 0) break;
+      if (!reader_->SeekTo(round1)) return false;
       position_ = round1;
     }
-    float** channels = nullptr;
-    int section = 0;
-    const long got = ov_read_float(&file, &channels,
-                                   static_cast<int>(std::min<std::int64_t>(frames - done, end - position_)), &section);
-    if (got == OV_HOLE && ++holes < 4) continue;
-    if (got <= 0 || got > frames - done) break;  // damaged after all, or ended early: it stops
-    // Held within full scale, and a damaged stream's NaN made silence.
-    auto held = [](float sample) { return sample == sample ? std::clamp(sample, -1.0f, 1.0f) : 0.0f; };
-    for (long i = 0; i < got; ++i) {
-      stereo[2 * (done + i)] = held(channels[0][i]) * volume;
-      stereo[2 * (done + i) + 1] = held(channels[1][i]) * volume;
-    }
-    done += static_cast<int>(got);
-    position_ += got;
-    if (done == frames) return true;
+    const int count = static_cast<int>(std::min<std::int64_t>(kBatchFrames - done, end - position_));
+    if (!reader_->Decode(samples_.data() + 2 * static_cast<std::size_t>(done), count)) return false;
+    done += count;
+    position_ += count;
   }
-  Stop();
-  std::fill(stereo, stereo + 2 * static_cast<std::size_t>(frames), 0.0f);
-  return false;
+  return true;
+}
+
+bool RecordingPlayer::RenderCompressed(float* stereo, int frames, float volume) {
+  const float scale = volume / 32768.0f;
+  for (std::size_t done = 0, wanted = 2 * static_cast<std::size_t>(std::max(frames, 0)); done < wanted;) {
+    if (heard_ == samples_.size() && !DecodeBatch()) {
+      Stop();  // damaged after all: it stops
+      std::fill(stereo, stereo + wanted, 0.0f);
+      return false;
+    }
+    const std::size_t count = std::min(wanted - done, samples_.size() - heard_);
+    for (std::size_t i = 0; i < count; ++i) stereo[done + i] = static_cast<float>(samples_[heard_ + i]) * scale;
+    done += count;
+    heard_ += count;
+  }
+  return true;
 }
 
 }  // namespace platform

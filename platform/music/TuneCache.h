@@ -7,8 +7,9 @@
 // round 3: with the same echo).
 //
 // The file: a header (a magic, the format's version, the key, round 1's and round 2's frames, the
-// length and a checksum of the sound), then the sound, an Ogg Vorbis stream of the stereo frames
-// at 44.1 kHz (about 2 MB for the menu's two rounds, where 16-bit samples took 23 MB). The key is
+// length and a checksum of the sound), then the sound, an MPEG-1 Layer II stream of the stereo
+// frames at 44.1 kHz and 256 kbit/s (4.2 MB for the menu's two rounds, where 16-bit samples took
+// 23 MB), cheap to decode as it plays. The key is
 // a hash of everything the sound depends on (the tune's bytes, the soundfont, the synthesizer);
 // the file's name is the tune's own name and the key, so a changed tune, soundfont or synthesizer
 // gets a recording of its own and the old one is removed.
@@ -63,14 +64,14 @@ constexpr std::int64_t kMostRoundFrames = std::int64_t{300} * 44100;
 // The most sound a recording may hold, in bytes: far more than two rounds of that length take.
 constexpr std::int64_t kMostSoundBytes = std::int64_t{48} << 20;
 
-struct VorbisWriter;
+struct Mp2Writer;
 
 // A recording, whole or still being written: what the reader may read of it grows as the writer
 // goes. Shared by the thread that writes it and the audio device's, which reads it. A recording
 // being made holds plain frames; a finished one read from the cache, compressed sound.
 class TuneRecording {
  public:
-  static constexpr std::uint32_t kVersion = 2;
+  static constexpr std::uint32_t kVersion = 3;
   static constexpr int kHeaderBytes = 64;
   static constexpr int kFrameBytes = 4;  // two 16-bit samples, in a recording being made
 
@@ -92,7 +93,7 @@ class TuneRecording {
 
  private:
   friend class TuneRecorder;
-  friend class VorbisReader;
+  friend class Mp2Reader;
   friend std::shared_ptr<TuneRecording> OpenRecording(const std::string&, std::uint64_t, std::string&, bool*);
   explicit TuneRecording(int fd) : fd_(fd) {}
   int fd_;
@@ -155,14 +156,14 @@ class TuneRecorder {
   std::string temporary_;
   std::string compressedTemporary_;
   int compressedFd_ = -1;
-  std::unique_ptr<VorbisWriter> compressed_;
+  std::unique_ptr<Mp2Writer> compressed_;
   std::int64_t frames_ = 0;
   std::uint64_t key_ = 0;
   bool finished_ = false;
   std::vector<std::int16_t> samples_;
 };
 
-class VorbisReader;
+class Mp2Reader;
 
 // Plays a recording: round 1, then round 2 over and over. It never reads past what is written:
 // a buffer that would is silent, and the recording goes on from where it was at the next one. A
@@ -180,11 +181,17 @@ class RecordingPlayer {
 
  private:
   bool RenderCompressed(float* stereo, int frames, float volume);
+  bool DecodeBatch();
+
+  // A compressed recording is decoded this many frames at a time (0.74 s, 128 KB): decoded as the
+  // device asks, a buffer of 8192 frames at a time, each woken decoder cost three times as much.
+  static constexpr int kBatchFrames = 32768;
 
   std::shared_ptr<const TuneRecording> recording_;
-  std::unique_ptr<VorbisReader> reader_;
-  std::int64_t position_ = 0;
-  std::vector<std::int16_t> samples_;
+  std::unique_ptr<Mp2Reader> reader_;
+  std::int64_t position_ = 0;          // of the next frame read or, compressed, decoded
+  std::vector<std::int16_t> samples_;  // frames read or decoded
+  std::size_t heard_ = 0;              // of the decoded frames, those played
 };
 
 }  // namespace platform

@@ -139,6 +139,11 @@ TEST_F(TuneCache, RecordingReadsBackAsWritten) {
   }
   for (int round = 0; round < 4; ++round)
     EXPECT_GT(10 * std::log10(power[round] / error[round]), 30.0) << "dB, round " << round;
+  // Round 2 again, decoded once more from its start, sounds exactly as the first time.
+  for (int again = 1; again < 3; ++again) {
+    const auto first = heard.begin() + 2 * kRound1;
+    EXPECT_TRUE(std::equal(first, first + 2 * kRound2, first + 2 * again * kRound2)) << "round 2, time " << again + 1;
+  }
   // Nothing is left beside it: no temporary file.
   recorder.reset();
   EXPECT_EQ(std::distance(fs::directory_iterator(Folder()), fs::directory_iterator()), 1);
@@ -194,7 +199,7 @@ TEST_F(TuneCache, DamagedRecordingsAreRefused) {
   // clang-format off
   const Case cases[] = {
       {.Name = "Magic", .Spoil = at(0, 'X'), .Why = "is not a recording of a tune"},
-      {.Name = "Version", .Spoil = at(8, 1), .Why = "is a recording of format 1, not 2"},
+      {.Name = "Version", .Spoil = at(8, 1), .Why = "is a recording of format 1, not 3"},
       {.Name = "Key", .Key = kKey + 1, .Why = "is the recording of another tune, soundfont or synthesizer"},
       {.Name = "NoRound", .Spoil = number(24, 0), .Why = "gives rounds of 0 and 2000 frames"},
       {.Name = "EndlessRound", .Spoil = number(32, kTerabyte), .Why = "gives rounds of 3000 and 1099511627776 frames"},
@@ -205,7 +210,7 @@ TEST_F(TuneCache, DamagedRecordingsAreRefused) {
       {.Name = "HeaderOnly", .Size = 20, .Why = "is too short to be a recording of a tune"},
       {.Name = "Sound", .Spoil = at(static_cast<std::streamoff>(64 + sound / 2), 99), .Why = "does not match its checksum"},
       {.Name = "Noise", .Spoil = noise, .Why = "holds no sound that can be read"},
-      {.Name = "OtherRounds", .Spoil = number(32, 2001), .Why = "holds other sound than its header gives"},
+      {.Name = "OtherRounds", .Spoil = number(32, 2000 + 1152), .Why = "holds other sound than its header gives"},
   };
   // clang-format on
   for (const Case& c : cases) {
