@@ -207,6 +207,22 @@ class SdlMusicPlayer : public ::testing::Test {
     return music_->HasSounded();
   }
 
+  // Waits until what stderr was given since testing::internal::CaptureStderr holds `text` `count`
+  // times (the capture is a file, which fd 2 points at meanwhile).
+  static bool CapturedWithin(double seconds, const std::string& text, int count) {
+    auto held = [&] {
+      const std::string captured = tests::ReadText(std::filesystem::read_symlink("/proc/self/fd/2"));
+      int found = 0;
+      for (std::size_t at = captured.find(text); at != std::string::npos; at = captured.find(text, at + 1)) ++found;
+      return found >= count;
+    };
+    for (const auto end = Clock::now() + std::chrono::duration<double>(seconds); Clock::now() < end;) {
+      if (held()) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return held();
+  }
+
   std::filesystem::path folder_;
   std::unique_ptr<platform::SdlMusic> music_;
 };
@@ -309,6 +325,7 @@ TEST_F(SdlMusicPlayer, AFolderAtTheRecordingsNameIsSaidOnce) {
   std::filesystem::remove(made[0]);
   std::filesystem::create_directory(made[0]);
 
+  const std::string line = "tamblix: " + made[0].string() + ": is not a file; the tune is synthesized as it plays\n";
   testing::internal::CaptureStderr();
   for (int run = 0; run < 2; ++run) {
     music_ = std::make_unique<platform::SdlMusic>();
@@ -320,10 +337,10 @@ TEST_F(SdlMusicPlayer, AFolderAtTheRecordingsNameIsSaidOnce) {
     music_->SetMusicFile(PathOf("Menu.mid"));
     music_->PlayMusic();
     EXPECT_TRUE(SoundsWithin(10));
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_TRUE(CapturedWithin(10, line, run + 1));               // the worker may still be on the match tune
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));  // room for a line too many
     music_.reset();
   }
-  const std::string line = "tamblix: " + made[0].string() + ": is not a file; the tune is synthesized as it plays\n";
   EXPECT_EQ(testing::internal::GetCapturedStderr(), line + line);  // once a run
   EXPECT_TRUE(std::filesystem::is_directory(made[0]));
   for (const auto& entry : std::filesystem::directory_iterator(made[0].parent_path()))
