@@ -56,9 +56,10 @@ set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_STRIP_FILES ON)
 # The libraries come from the binaries (dpkg-shlibdeps, of dpkg-dev); the data the game opens at run
 # time by name does not: the captions' font (found by its file name), a General MIDI soundfont, and
-# FluidSynth, which the music loads when it is first wanted (platform/music/FluidSynthLibrary.cpp).
+# FluidSynth and TwoLAME, which the music loads when first wanted (platform/music/FluidSynthLibrary.cpp,
+# platform/music/TwoLameLibrary.cpp).
 # fontconfig is loaded the same way, only for a font that is not where the Liberation fonts are.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-liberation2, timgm6mb-soundfont | sf2-soundfont-gm, libfluidsynth3")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-liberation2, timgm6mb-soundfont | sf2-soundfont-gm, libfluidsynth3, libtwolame0")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libfontconfig1")
 include(CPack)

@@ -1,16 +1,16 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "platform/music/FluidSynthLibrary.h"
 
-#include <dlfcn.h>
 #include <sys/stat.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <mutex>
 #include <sstream>
 #include <system_error>
 #include <vector>
+
+#include "platform/music/LoadedLibrary.h"
 
 namespace platform {
 
@@ -20,26 +20,12 @@ namespace {
 
 constexpr const char* kLibraryFile = "libfluidsynth.so.3";
 
-struct Loaded {
-  FluidSynthLibrary Library;
-  bool Ok = false;
-  std::string Why;
-};
-
-Loaded LoadNow() {
-  Loaded loaded;
-  void* handle = ::dlopen(kLibraryFile, RTLD_NOW | RTLD_LOCAL);  // kept for the whole run
-  if (handle == nullptr) {
-    const char* error = ::dlerror();
-    loaded.Why = error != nullptr ? error : std::string(kLibraryFile) + " cannot be loaded";
-    return loaded;
-  }
-#define TAMBLIX_FLUIDSYNTH_LOOKUP(name)                                                          \
-  loaded.Library.name = reinterpret_cast<decltype(loaded.Library.name)>(::dlsym(handle, #name)); \
-  if (loaded.Library.name == nullptr) {                                                          \
-    loaded.Why = std::string(kLibraryFile) + " has no " #name;                                   \
-    return loaded;                                                                               \
-  }
+LoadedLibrary<FluidSynthLibrary> LoadNow() {
+  LoadedLibrary<FluidSynthLibrary> loaded;
+  void* handle = OpenLibrary(kLibraryFile, loaded.Why);
+  if (handle == nullptr) return loaded;
+#define TAMBLIX_FLUIDSYNTH_LOOKUP(name) \
+  if (!LookUp(handle, kLibraryFile, #name, loaded.Library.name, loaded.Why)) return loaded;
   TAMBLIX_FLUIDSYNTH_FUNCTIONS(TAMBLIX_FLUIDSYNTH_LOOKUP)
 #undef TAMBLIX_FLUIDSYNTH_LOOKUP
   loaded.Ok = true;
@@ -74,12 +60,6 @@ std::string FluidSynthFileStamp() {
   return "not found";
 }
 
-const FluidSynthLibrary* LoadFluidSynth(std::string& why) {
-  static std::once_flag once;
-  static Loaded loaded;
-  std::call_once(once, [] { loaded = LoadNow(); });
-  if (!loaded.Ok) why = loaded.Why;
-  return loaded.Ok ? &loaded.Library : nullptr;
-}
+const FluidSynthLibrary* LoadFluidSynth(std::string& why) { return LoadOnce(LoadNow, why); }
 
 }  // namespace platform

@@ -20,7 +20,8 @@
 #include <cstring>
 
 #include <mpg123.h>
-#include <twolame.h>
+
+#include "platform/music/TwoLameLibrary.h"
 
 namespace platform {
 
@@ -162,6 +163,8 @@ int CreateLocked(const std::string& path) {
 // radio's own), and decoding it costs under a third of what Vorbis did: there is no transform to undo,
 // only a bank of filters.
 struct Mp2Writer {
+  explicit Mp2Writer(const TwoLameLibrary& lame) : Lame(lame) {}
+  const TwoLameLibrary& Lame;
   twolame_options* Options = nullptr;
   int Fd = -1;
   std::int64_t Bytes = 0;
@@ -169,23 +172,23 @@ struct Mp2Writer {
   std::vector<unsigned char> Made;
 
   ~Mp2Writer() {
-    if (Options != nullptr) twolame_close(&Options);
+    if (Options != nullptr) Lame.twolame_close(&Options);
   }
 
   bool Begin(int fd) {
     Fd = fd;
-    Options = twolame_init();
+    Options = Lame.twolame_init();
     if (Options == nullptr) {
       errno = ENOMEM;
       return false;
     }
-    twolame_set_verbosity(Options, 0);
-    twolame_set_num_channels(Options, 2);
-    twolame_set_in_samplerate(Options, 44100);
-    twolame_set_out_samplerate(Options, 44100);
-    twolame_set_mode(Options, TWOLAME_STEREO);
-    twolame_set_bitrate(Options, kKilobits);
-    if (twolame_init_params(Options) != 0) {
+    Lame.twolame_set_verbosity(Options, 0);
+    Lame.twolame_set_num_channels(Options, 2);
+    Lame.twolame_set_in_samplerate(Options, 44100);
+    Lame.twolame_set_out_samplerate(Options, 44100);
+    Lame.twolame_set_mode(Options, TWOLAME_STEREO);
+    Lame.twolame_set_bitrate(Options, kKilobits);
+    if (Lame.twolame_init_params(Options) != 0) {
       errno = EINVAL;
       return false;
     }
@@ -211,7 +214,7 @@ struct Mp2Writer {
     if (frames <= 0) return true;
     Made.resize(static_cast<std::size_t>(frames / kFrameSamples + 2) * kMostFrameBytes);
     return Write(
-        twolame_encode_buffer_interleaved(Options, stereo, frames, Made.data(), static_cast<int>(Made.size())));
+        Lame.twolame_encode_buffer_interleaved(Options, stereo, frames, Made.data(), static_cast<int>(Made.size())));
   }
 
   // A frame's worth of silence after the last frames carries them through the decoder's delay.
@@ -219,7 +222,7 @@ struct Mp2Writer {
     const std::vector<std::int16_t> silence(2 * kFrameSamples, 0);
     if (!Add(silence.data(), kFrameSamples)) return false;
     Made.resize(2 * kMostFrameBytes);
-    return Write(twolame_encode_flush(Options, Made.data(), static_cast<int>(Made.size())));
+    return Write(Lame.twolame_encode_flush(Options, Made.data(), static_cast<int>(Made.size())));
   }
 };
 
@@ -505,6 +508,12 @@ std::unique_ptr<TuneRecorder> TuneRecorder::Begin(const std::string& folder, con
     return nullptr;
   }
   if (!MakeCacheFolder(folder, why)) return nullptr;
+  std::string unloaded;
+  const TwoLameLibrary* lame = LoadTwoLame(unloaded);
+  if (lame == nullptr) {
+    why = "cannot be compressed: " + unloaded;
+    return nullptr;
+  }
   std::unique_ptr<TuneRecorder> recorder(new TuneRecorder());
   recorder->folder_ = folder;
   recorder->stem_ = StemOf(tunePath);
@@ -527,7 +536,7 @@ std::unique_ptr<TuneRecorder> TuneRecorder::Begin(const std::string& folder, con
   }
   recorder->compressedTemporary_ = temporary + ".tune.tmp";
   const unsigned char blank[TuneRecording::kHeaderBytes] = {};  // no magic until the recording is whole
-  recorder->compressed_ = std::make_unique<Mp2Writer>();
+  recorder->compressed_ = std::make_unique<Mp2Writer>(*lame);
   if (!WriteAll(recorder->compressedFd_, blank, sizeof blank, 0) ||
       !recorder->compressed_->Begin(recorder->compressedFd_)) {
     why = "cannot be written: " + Reason(errno);
