@@ -21,15 +21,11 @@ namespace {
 constexpr const char* kLibraryFile = "libfluidsynth.so.3";
 
 LoadedLibrary<FluidSynthLibrary> LoadNow() {
-  LoadedLibrary<FluidSynthLibrary> loaded;
-  void* handle = OpenLibrary(kLibraryFile, loaded.Why);
-  if (handle == nullptr) return loaded;
-#define TAMBLIX_FLUIDSYNTH_LOOKUP(name) \
-  if (!LookUp(handle, kLibraryFile, #name, loaded.Library.name, loaded.Why)) return loaded;
-  TAMBLIX_FLUIDSYNTH_FUNCTIONS(TAMBLIX_FLUIDSYNTH_LOOKUP)
+  return LoadLibrary<FluidSynthLibrary>(kLibraryFile, [](void* handle, FluidSynthLibrary& library, std::string& why) {
+#define TAMBLIX_FLUIDSYNTH_LOOKUP(name) LookUp(handle, kLibraryFile, #name, library.name, why)&&
+    return TAMBLIX_FLUIDSYNTH_FUNCTIONS(TAMBLIX_FLUIDSYNTH_LOOKUP) true;
 #undef TAMBLIX_FLUIDSYNTH_LOOKUP
-  loaded.Ok = true;
-  return loaded;
+  });
 }
 
 }  // namespace

@@ -37,6 +37,15 @@ bool LookUp(void* handle, const char* file, const char* name, Function& function
   return function != nullptr;
 }
 
+// The library `file`, its functions looked up by `lookUpAll(handle, functions, why)`.
+template <typename Functions, typename LookUpAll>
+LoadedLibrary<Functions> LoadLibrary(const char* file, LookUpAll lookUpAll) {
+  LoadedLibrary<Functions> loaded;
+  void* handle = OpenLibrary(file, loaded.Why);
+  loaded.Ok = handle != nullptr && lookUpAll(handle, loaded.Library, loaded.Why);
+  return loaded;
+}
+
 // The functions `load` gives, loaded on the first call; null, with the reason in `why`, when
 // they cannot be.
 template <typename Functions>

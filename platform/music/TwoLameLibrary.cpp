@@ -10,15 +10,11 @@ namespace {
 constexpr const char* kLibraryFile = "libtwolame.so.0";
 
 LoadedLibrary<TwoLameLibrary> LoadNow() {
-  LoadedLibrary<TwoLameLibrary> loaded;
-  void* handle = OpenLibrary(kLibraryFile, loaded.Why);
-  if (handle == nullptr) return loaded;
-#define TAMBLIX_TWOLAME_LOOKUP(name) \
-  if (!LookUp(handle, kLibraryFile, #name, loaded.Library.name, loaded.Why)) return loaded;
-  TAMBLIX_TWOLAME_FUNCTIONS(TAMBLIX_TWOLAME_LOOKUP)
+  return LoadLibrary<TwoLameLibrary>(kLibraryFile, [](void* handle, TwoLameLibrary& library, std::string& why) {
+#define TAMBLIX_TWOLAME_LOOKUP(name) LookUp(handle, kLibraryFile, #name, library.name, why)&&
+    return TAMBLIX_TWOLAME_FUNCTIONS(TAMBLIX_TWOLAME_LOOKUP) true;
 #undef TAMBLIX_TWOLAME_LOOKUP
-  loaded.Ok = true;
-  return loaded;
+  });
 }
 
 }  // namespace
