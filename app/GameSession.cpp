@@ -57,6 +57,36 @@ std::vector<std::string> MessageLines(const std::string& messages, const std::st
   return lines;
 }
 
+// The player is told in the game's window, once a session, that a setting switched in the game
+// could not be kept: the first time it fails, and when that was before the window was there (F11
+// is watched from before it is made), as soon as it is.
+class UnsavedNote {
+ public:
+  // What Save wrote, the lines as MessageLines gives them; the note says itself that the settings
+  // are not kept, so the last line goes without what follows its last "; ".
+  void Tell(std::vector<std::string> lines) {
+    if (told_ || lines.empty()) return;
+    told_ = true;
+    if (const std::size_t at = lines.back().rfind("; "); at != std::string::npos) lines.back().erase(at);
+    lines_ = std::move(lines);
+    Show();
+  }
+  void Attach(ui::GameForm* window) {
+    window_ = window;
+    Show();
+  }
+
+ private:
+  void Show() {
+    if (window_ == nullptr || lines_.empty()) return;
+    window_->ShowSettingsNotKept(lines_);
+    lines_.clear();
+  }
+  ui::GameForm* window_ = nullptr;
+  std::vector<std::string> lines_;
+  bool told_ = false;
+};
+
 }  // namespace
 
 // The whole session in one place, and longer than 80 lines for that: each service wraps the one
@@ -78,9 +108,14 @@ int PlayGame(const Options& options) {
   }
   const Settings settings = WithOptions(saved, options);
   // What the player switches in the game is kept for the next start.
+  UnsavedNote unsaved;
   const auto keep = [&](bool Settings::*member, bool on) {
     saved.*member = on;
-    if (!settingsPath.empty()) settingsFile.Save(saved, std::cerr);
+    if (settingsPath.empty()) return;
+    std::ostringstream messages;
+    const bool kept = settingsFile.Save(saved, messages);
+    std::cerr << messages.str() << std::flush;
+    if (!kept) unsaved.Tell(MessageLines(messages.str(), settingsPath));
   };
 
   // Read before the game moves to its own folder, so a relative name means what the player meant.
@@ -194,13 +229,16 @@ int PlayGame(const Options& options) {
       ReplayRecorder* Recorder;
       platform::SdlApplication& Application;
       std::unique_ptr<OnlineGame>& Online;
+      UnsavedNote& Unsaved;
       ~Ending() {
         if (Online) Online->Finish();
         Application.SetKeyTranslation(nullptr);
         Application.SetDisplayLostObserver(nullptr);
+        Unsaved.Attach(nullptr);
         if (Recorder != nullptr) Recorder->Finish();
       }
-    } ending{recorder.get(), application, online};
+    } ending{recorder.get(), application, online, unsaved};
+    unsaved.Attach(&gameForm);
     if (recorder) application.SetDisplayLostObserver([&recorder] { recorder->Finish(); });
     return application.Run(gameForm.Window());
   } catch (...) {

@@ -3,6 +3,7 @@
 // (for the main window) a background with a drawing layer and a timer.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -88,6 +89,8 @@ class Form {
 
   Timer Timer1;  // a dialog's runs too while the dialog shows
   OneShotTimer NoteTimer;
+  OneShotTimer SecondNoteTimer;  // a second note's, one that shows beside the first for a time of its own
+  std::array<OneShotTimer*, 2> NoteTimers() { return {&NoteTimer, &SecondNoteTimer}; }
 
   std::function<void()> OnLoad;
   // The window lost the keyboard to another program's window (a dialog of its own taking it

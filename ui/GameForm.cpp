@@ -24,7 +24,7 @@ using platform::Shape;
 
 namespace {
 
-constexpr std::int32_t kMusicNoteMs = 1500, kSettingsNoteMs = 8000;
+constexpr std::int32_t kMusicNoteMs = 1500, kSettingsNoteMs = 8000, kMatchNoteMs = 4000;
 
 // A label sized to its caption, centred on x.
 void CentreCaption(Label& label, const std::string& caption, int x) {
@@ -33,13 +33,50 @@ void CentreCaption(Label& label, const std::string& caption, int x) {
 }
 
 // A veil of the colour at the opacity over the box, hidden until it shows.
-platform::Shade* AddShade(platform::Form& form, const char* name, const layout::Box& box, layout::Rgb colour,
+platform::Shade* AddShade(platform::Form& form, const std::string& name, const layout::Box& box, layout::Rgb colour,
                           std::uint8_t opacity) {
   auto& veil = Place<platform::Shade>(form, name, box);
   veil.ShadeColour = ColourOf(colour);
   veil.Opacity = opacity;
   veil.Visible = false;
   return &veil;
+}
+
+// A plaque of the notes' kind and its lines, named for `name` ("NotePlaque", "NoteLabel(0)"), the
+// first line in `firstColour`; hidden until laid out for what they say.
+template <std::size_t N>
+void AddPlaque(platform::Form& form, const std::string& name, platform::Shade*& plaque, Shape*& frame,
+               std::array<Label*, N>& labels, layout::Rgb firstColour, const layout::Font& font) {
+  plaque = AddShade(form, name + "Plaque", {}, layout::PlaqueBlue, layout::NotePlaqueOpacity);
+  frame = &AddOutline(form, name + "Frame", Shape::Kind::Rectangle, {}, layout::NoteFrameBorder, layout::PlaqueGold);
+  frame->Visible = false;
+  for (std::size_t i = 0; i < N; ++i) {
+    labels[i] = &AddLabel(form, name + "Label(" + std::to_string(i) + ")", {}, "",
+                          i == 0 ? firstColour : layout::NoteColour, font, true);
+    labels[i]->Visible = false;
+  }
+}
+
+template <std::size_t N>
+void HidePlaque(platform::Shade& plaque, Shape& frame, const std::array<Label*, N>& labels) {
+  plaque.Visible = false;
+  frame.Visible = false;
+  for (Label* label : labels) label->Visible = false;
+}
+
+// A note's lines: its caption, then the first of `problems`, the last line saying there are more
+// when they do not all fit in the `room` lines.
+std::vector<std::string> NoteLines(const std::string& caption, const std::vector<std::string>& problems,
+                                   std::size_t room) {
+  std::vector<std::string> lines{caption};
+  for (std::size_t i = 0; i < problems.size() && i + 1 < room; ++i) {
+    if (i + 2 == room && problems.size() + 1 > room) {
+      lines.push_back(Translated("и ещё несколько"));
+      break;
+    }
+    lines.push_back(problems[i]);
+  }
+  return lines;
 }
 
 }  // namespace
@@ -130,16 +167,12 @@ void GameForm::AddOverlays() {
   // Their captions are measured at the first pause, not at start-up.
   for (platform::Widget* widget : PauseWidgets()) widget->Visible = false;
 
-  // The note, laid out afresh for each one.
-  NotePlaque = AddShade(form_, "NotePlaque", {}, layout::PlaqueBlue, layout::NotePlaqueOpacity);
-  NoteFrame = &AddOutline(form_, "NoteFrame", Shape::Kind::Rectangle, {}, layout::NoteFrameBorder, layout::PlaqueGold);
-  NoteFrame->Visible = false;
-  for (std::size_t i = 0; i < NoteLabels.size(); ++i) {
-    NoteLabels[i] = &AddLabel(form_, "NoteLabel(" + std::to_string(i) + ")", {}, "", layout::NoteColour,
-                              layout::MusicNoteFont, true);
-    NoteLabels[i]->Visible = false;
-  }
+  // The note, and the note that a setting was not kept beside it, laid out afresh for each one.
+  AddPlaque(form_, "Note", NotePlaque, NoteFrame, NoteLabels, layout::NoteColour, layout::MusicNoteFont);
   form_.NoteTimer.OnTimer = [this] { HideNote(); };
+  AddPlaque(form_, "UnsavedNote", UnsavedNotePlaque, UnsavedNoteFrame, UnsavedNoteLabels, layout::NoteColour,
+            layout::ProblemsNoteFont);
+  form_.SecondNoteTimer.OnTimer = [this] { HideUnsavedNote(); };
 
   // A replay's caption on a plaque of its own, in the top left-hand corner. Sized to its caption
   // when a replay gives it one: nothing is measured at start-up.
@@ -151,15 +184,8 @@ void GameForm::AddOverlays() {
   ReplayLabel->Visible = false;
 
   // Online play's banner and round trip, laid out when they first show.
-  BannerPlaque = AddShade(form_, "BannerPlaque", {}, layout::PlaqueBlue, layout::NotePlaqueOpacity);
-  BannerFrame =
-      &AddOutline(form_, "BannerFrame", Shape::Kind::Rectangle, {}, layout::NoteFrameBorder, layout::PlaqueGold);
-  BannerFrame->Visible = false;
-  for (std::size_t i = 0; i < BannerLabels.size(); ++i) {
-    BannerLabels[i] = &AddLabel(form_, "BannerLabel(" + std::to_string(i) + ")", {}, "",
-                                i == 0 ? layout::PauseCaptionColour : layout::NoteColour, layout::MusicNoteFont, true);
-    BannerLabels[i]->Visible = false;
-  }
+  AddPlaque(form_, "Banner", BannerPlaque, BannerFrame, BannerLabels, layout::PauseCaptionColour,
+            layout::MusicNoteFont);
   NetLabel = &AddLabel(form_, "NetLabel", {}, "", layout::NetCaptionColour, layout::NetCaptionFont, false);
   NetLabel->Visible = false;
 }
@@ -191,6 +217,7 @@ void GameForm::ControlImageClick(game::Int16 index) {
       for (auto* image : ControlImage) image->Visible = false;
       for (Label* hud : {PlayerOneLiveLabel, PlayerTwoLiveLabel, TimerLabel}) hud->Visible = true;
       HideNote();
+      HideUnsavedNote();
       form_.SetBackground(LoadPictureFile(game::DataFolder + "Fback.jpg"));
       SwitchMusic("Game.mid");
       game::ResetMatch();
@@ -216,6 +243,7 @@ void GameForm::ControlImageMouseMove(game::Int16 index) {
 void GameForm::ShowMenuControls() {
   Resume();
   HideNote();
+  HideUnsavedNote();
   for (Shape* ring : MenuRings()) ring->Visible = ring == OnePlayerShape;
   for (Label* caption : {OnePlayerLabel, TwoPlayerLabel, AboutLabel, ExitLabel}) caption->Visible = true;
   for (auto* image : ControlImage) image->Visible = true;
@@ -319,16 +347,8 @@ void GameForm::ShowMusicNote(bool on) {
 
 void GameForm::ShowSettingsProblems(const std::vector<std::string>& problems) {
   if (problems.empty() || !MenuShown()) return;
-  std::vector<std::string> lines{Translated("Ошибки в файле настроек:")};
-  const std::size_t room = NoteLabels.size() - 1;
-  for (std::size_t i = 0; i < problems.size() && i < room; ++i) {
-    if (i + 1 == room && problems.size() > room) {
-      lines.push_back(Translated("и ещё несколько"));
-      break;
-    }
-    lines.push_back(problems[i]);
-  }
-  ShowNote(lines, NoteCorner::BottomLeft, kSettingsNoteMs);
+  ShowNote(NoteLines(Translated("Ошибки в файле настроек:"), problems, NoteLabels.size()), NoteCorner::BottomLeft,
+           kSettingsNoteMs);
 }
 
 namespace {
@@ -380,6 +400,7 @@ void LayOutPlaque(platform::Shade& plaque, Shape& frame, const std::array<Label*
 void GameForm::ShowNote(const std::vector<std::string>& lines, NoteCorner corner, std::int32_t milliseconds) {
   using namespace layout;
   const bool music = corner == NoteCorner::TopRight;
+  if (!music && unsavedCorner_ == NoteCorner::BottomLeft) HideUnsavedNote();  // the newer note takes the corner
   LayOutPlaque(
       *NotePlaque, *NoteFrame, NoteLabels, lines, music ? MusicNoteFont : ProblemsNoteFont,
       form_.ClientWidth - 2 * ProblemsNoteLeft,
@@ -388,7 +409,27 @@ void GameForm::ShowNote(const std::vector<std::string>& lines, NoteCorner corner
                      : Box{ProblemsNoteLeft, ProblemsNoteBottom - height, width, height};
       },
       music);
+  noteCorner_ = corner;
   form_.NoteTimer.Start(milliseconds);
+}
+
+// On the menu in the corner of its other notes, in the place of one showing there; in a match out
+// of the way of play, under M's note.
+void GameForm::ShowSettingsNotKept(const std::vector<std::string>& reasons) {
+  using namespace layout;
+  const bool menu = MenuShown();
+  if (menu && noteCorner_ == NoteCorner::BottomLeft) HideNote();
+  LayOutPlaque(
+      *UnsavedNotePlaque, *UnsavedNoteFrame, UnsavedNoteLabels,
+      NoteLines(Translated("Настройки не сохранены:"), reasons, UnsavedNoteLabels.size()), ProblemsNoteFont,
+      menu ? form_.ClientWidth - 2 * ProblemsNoteLeft : MusicNoteRight - ProblemsNoteLeft,
+      [menu](int width, int height) {
+        return menu ? Box{ProblemsNoteLeft, ProblemsNoteBottom - height, width, height}
+                    : Box{MusicNoteRight - width, UnsavedNoteTop, width, height};
+      },
+      false);
+  unsavedCorner_ = menu ? NoteCorner::BottomLeft : NoteCorner::TopRight;
+  form_.SecondNoteTimer.Start(menu ? kSettingsNoteMs : kMatchNoteMs);
 }
 
 void GameForm::ShowReplayCaption(const std::string& caption) {
@@ -438,9 +479,7 @@ void GameForm::ShowBanner(const std::vector<std::string>& lines) {
 void GameForm::HideBanner() {
   if (!BannerPlaque->Visible) return;
   BannerShows_.clear();
-  BannerPlaque->Visible = false;
-  BannerFrame->Visible = false;
-  for (Label* label : BannerLabels) label->Visible = false;
+  HidePlaque(*BannerPlaque, *BannerFrame, BannerLabels);
 }
 
 void GameForm::SetNetCaption(const std::string& caption) {
@@ -457,11 +496,17 @@ void GameForm::SetNetCaption(const std::string& caption) {
 }
 
 void GameForm::HideNote() {
+  noteCorner_.reset();
   if (!NotePlaque->Visible) return;
   form_.NoteTimer.Stop();
-  NotePlaque->Visible = false;
-  NoteFrame->Visible = false;
-  for (Label* label : NoteLabels) label->Visible = false;
+  HidePlaque(*NotePlaque, *NoteFrame, NoteLabels);
+}
+
+void GameForm::HideUnsavedNote() {
+  unsavedCorner_.reset();
+  if (!UnsavedNotePlaque->Visible) return;
+  form_.SecondNoteTimer.Stop();
+  HidePlaque(*UnsavedNotePlaque, *UnsavedNoteFrame, UnsavedNoteLabels);
 }
 
 void GameForm::KeyUp(game::Int16 keyCode, int /*shift*/) { game::PlayerKey(keyCode, game::KeyReleased); }

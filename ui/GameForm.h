@@ -5,6 +5,7 @@
 
 #include <array>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -68,6 +69,11 @@ class GameForm : public game::Host {
   void ShowSettingsProblems(const std::vector<std::string>& problems);
   // A few lines in the same corner of the menu, for as long (what became of an online match).
   void ShowMenuNote(const std::vector<std::string>& lines);
+  // That a setting switched in the game (M, F11) was not kept, and why (the first few lines, each
+  // cut off at the window's edge), on either screen: a note of its own, which leaves M's showing,
+  // for a time of its own (SecondNoteTimer). On the menu in the bottom left-hand corner, where it
+  // and the other notes there take each other's place; in a match under M's note, and shorter.
+  void ShowSettingsNotKept(const std::vector<std::string>& reasons);
 
   // Online play. The banner: a few lines on a plaque at the top of the window, in the middle,
   // until hidden (the first line stands out); the same lines again leave it as it is.
@@ -101,6 +107,9 @@ class GameForm : public game::Host {
   platform::Shade* NotePlaque = nullptr;
   platform::Shape* NoteFrame = nullptr;
   std::array<platform::Label*, 4> NoteLabels{};
+  platform::Shade* UnsavedNotePlaque = nullptr;
+  platform::Shape* UnsavedNoteFrame = nullptr;
+  std::array<platform::Label*, 3> UnsavedNoteLabels{};
   // A replay playing: "replay" and its speed, or "end of replay", on a plaque.
   platform::Shade* ReplayPlaque = nullptr;
   platform::Shape* ReplayFrame = nullptr;
@@ -133,6 +142,7 @@ class GameForm : public game::Host {
   enum class NoteCorner { TopRight, BottomLeft };
   void ShowNote(const std::vector<std::string>& lines, NoteCorner corner, std::int32_t milliseconds);
   void HideNote();
+  void HideUnsavedNote();
 
   platform::Services& services_;
   platform::Form form_;
@@ -140,6 +150,7 @@ class GameForm : public game::Host {
   std::unique_ptr<WinForm> winForm_;
   std::vector<std::string> BannerShows_;
   std::unique_ptr<PadControls> pads_;
+  std::optional<NoteCorner> noteCorner_, unsavedCorner_;  // where each note shows, while it does
 };
 
 }  // namespace ui

@@ -115,12 +115,13 @@ inline constexpr Font PauseCaptionFont{26.25, true, true}, PauseHintFont{12, tru
 // A note: white lines on a plaque sized to them, this far in from its frame. M's note hangs under
 // the right player's lives, its top-right corner here; the settings file's problems stand in the
 // menu's bottom left-hand corner, the plaque's bottom-left corner here, lines cut at the window's
-// edges.
+// edges. That a setting switched in the game was not kept stands there too on the menu; in a match
+// it hangs under M's note, right-aligned with it, its top here, so the two show together.
 inline constexpr std::uint8_t NotePlaqueOpacity = 200;
 inline constexpr int NoteFrameBorder = 2, NotePadX = 10, NotePadY = 5;
 inline constexpr Rgb NoteColour{255, 255, 255};
 inline constexpr Font MusicNoteFont{12, true, true}, ProblemsNoteFont{12, true, false};
-inline constexpr int MusicNoteRight = 612, MusicNoteTop = 58;
+inline constexpr int MusicNoteRight = 612, MusicNoteTop = 58, UnsavedNoteTop = 96;
 inline constexpr int ProblemsNoteLeft = 8, ProblemsNoteBottom = 472;
 // The caption of a replay playing ("replay x4"), on a note's plaque under the left player's lives.
 inline constexpr int ReplayCaptionLeft = 28, ReplayCaptionTop = 58;

@@ -5,6 +5,7 @@
 
 #include <SDL.h>
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -56,8 +57,11 @@ struct SdlApplication::Impl {
   bool Ending = false;
   std::int64_t LastPump = 0;                               // when SDL last read the window system for events
   std::function<std::int16_t(std::int16_t)> TranslateKey;  // for the main window's keys
-  std::uint64_t NoteStarts = 0;                            // the main form's NoteTimer, as last seen
-  std::int64_t NoteDeadline = 0;
+  struct NoteClock {                                       // one of the main form's note timers, as last seen
+    std::uint64_t Starts = 0;
+    std::int64_t Deadline = 0;
+  };
+  std::array<NoteClock, 2> NoteClocks;  // in the order of Form::NoteTimers
 
   // Microseconds of the performance counter since start-up.
   std::int64_t Now() const {
@@ -89,7 +93,7 @@ struct SdlApplication::Impl {
 
   void MainLoop();  // until the program ends
   void FireTimer();
-  void TrackNote();
+  void TrackNotes();
   int NoteWaitMs();
   bool FireNote();
   bool WaitEvent(SDL_Event& event, int timeoutMs);

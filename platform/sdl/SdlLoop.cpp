@@ -54,32 +54,41 @@ void SdlApplication::Impl::FireTimer() {
   timer.OnTimer();
 }
 
-// The main form's NoteTimer runs on the clock: its deadline is set when the loop first sees it
-// started, at once after the handler that started it.
-void SdlApplication::Impl::TrackNote() {
-  const OneShotTimer& note = MainForm->NoteTimer;
-  if (note.Starts() == NoteStarts) return;
-  NoteStarts = note.Starts();
-  NoteDeadline = Now() + std::int64_t{note.Interval()} * 1000;
+// The main form's note timers run on the clock: each one's deadline is set when the loop first
+// sees it started, at once after the handler that started it.
+void SdlApplication::Impl::TrackNotes() {
+  const std::array<OneShotTimer*, 2> timers = MainForm->NoteTimers();
+  for (std::size_t i = 0; i < timers.size(); ++i) {
+    NoteClock& clock = NoteClocks[i];
+    if (timers[i]->Starts() == clock.Starts) continue;
+    clock.Starts = timers[i]->Starts();
+    clock.Deadline = Now() + std::int64_t{timers[i]->Interval()} * 1000;
+  }
 }
 
-// Milliseconds until the note's time comes (rounded up), or a very long time while none runs.
+// Milliseconds until the first note's time comes (rounded up), or a very long time while none runs.
 int SdlApplication::Impl::NoteWaitMs() {
-  constexpr int kForEver = 1 << 30;
-  if (!MainForm->NoteTimer.Running()) return kForEver;
-  TrackNote();
-  const std::int64_t wait = (NoteDeadline - Now() + 999) / 1000;
+  constexpr std::int64_t kForEver = 1 << 30;
+  TrackNotes();
+  const std::array<OneShotTimer*, 2> timers = MainForm->NoteTimers();
+  std::int64_t wait = kForEver;
+  for (std::size_t i = 0; i < timers.size(); ++i) {
+    if (timers[i]->Running()) wait = std::min(wait, (NoteClocks[i].Deadline - Now() + 999) / 1000);
+  }
   return static_cast<int>(std::clamp<std::int64_t>(wait, 0, kForEver));
 }
 
-// Raises the note's event when its time has come; true when it did.
+// Raises the event of each note whose time has come; true when any did.
 bool SdlApplication::Impl::FireNote() {
-  OneShotTimer& note = MainForm->NoteTimer;
-  if (!note.Running()) return false;
-  TrackNote();
-  if (Now() < NoteDeadline) return false;
-  note.Fire();
-  return true;
+  TrackNotes();
+  const std::array<OneShotTimer*, 2> timers = MainForm->NoteTimers();
+  bool fired = false;
+  for (std::size_t i = 0; i < timers.size(); ++i) {
+    if (!timers[i]->Running() || Now() < NoteClocks[i].Deadline) continue;
+    timers[i]->Fire();
+    fired = true;
+  }
+  return fired;
 }
 
 // SDL_WaitEventTimeout, the pads read first and the wait no longer than they allow.

@@ -4,7 +4,8 @@ under its caption, and goes on with a click; the Pause key and the window losing
 it too. The replay of a match with a pause in it holds only the ticks that ran: the runner, paused
 at its end, draws the very picture the paused window showed, and `--replay` plays it back to the
 runner's picture of its last tick. M shows its note on the menu, which goes by itself; a settings
-file with a damaged line shows it on the menu.
+file with a damaged line shows it on the menu; a setting that cannot be kept is said once, beside
+M's note.
 
     python3 tests/e2e/pause_test.py build/tamblix        (from the project root)
 """
@@ -24,6 +25,8 @@ RUNNER = os.path.join(os.path.dirname(os.path.abspath(BINARY)), "tamblix-trace")
 PLAQUE = (180, 176, 280, 108)   # the pause caption's plaque
 DIM_RED = (135, 0, 0)           # the countdown's red under the pause's veil
 MUSIC_NOTE = (420, 56, 194, 34)  # where M's note shows
+UNSAVED_NOTE = (440, 94, 174, 60)  # the right-hand end of the note that a setting was not kept, in a match
+GOLD = (232, 182, 70)              # the notes' frames
 
 
 def wait(what, probe, timeout=10):
@@ -113,12 +116,18 @@ def the_pause_key_and_another_window_pause():
         wait("the menu after Escape", lambda: game.shot().count(X.YELLOW, X.EXIT_CAPTION) > 30)
 
 
+def settings_file(s, text):
+    """The session's settings.ini, holding `text`; its folder."""
+    folder = os.path.join(s.env["XDG_CONFIG_HOME"], "tamblix")
+    os.makedirs(folder)
+    with open(os.path.join(folder, "settings.ini"), "w") as f:
+        f.write(text)
+    return folder
+
+
 def notes_show_and_go():
     with X.Session() as s:
-        folder = os.path.join(s.env["XDG_CONFIG_HOME"], "tamblix")
-        os.makedirs(folder)
-        with open(os.path.join(folder, "settings.ini"), "w") as f:
-            f.write("[window]\nscale = huge\n")
+        settings_file(s, "[window]\nscale = huge\n")
         game = s.start(BINARY)
         game.wait_shown()
         gold = (232, 182, 70)
@@ -132,6 +141,40 @@ def notes_show_and_go():
                 "the menu is not as it was after the note")
 
 
+def start_read_only(s, folder, args=()):
+    """The game, with `folder` read-only to it: root writes in any folder, so there the folder is
+    mounted read-only, in a mount namespace of the game's own."""
+    if os.geteuid() != 0:
+        os.chmod(folder, 0o555)
+        return s.start(BINARY, args=args)
+    return s.start("unshare", args=["--mount", "sh", "-c", 'mount --bind -o ro "$0" "$0" && exec "$@"', folder,
+                                    os.path.abspath(BINARY), *args])
+
+
+def a_setting_not_kept_is_said_once():
+    with X.Session() as s:
+        game = start_read_only(s, settings_file(s, "[music]\nmusic = on\n"), ["--lang", "en"])
+        game.wait_shown()
+        game.click(190, 60)  # one player
+        wait("the match", lambda: playing(game.shot()))
+        game.key("m")
+        unkept = "settings.ini: cannot be written: "
+        wait("M's note and, under it, that the music's setting was not kept",
+             lambda: game.shot().count(GOLD, MUSIC_NOTE) > 200 and game.shot().count(GOLD, UNSAVED_NOTE) > 200)
+        X.check(unkept in game.stderr() and "; the settings are not kept" in game.stderr(),
+                "no line on stderr:\n" + game.stderr())
+        wait("M's note gone first", lambda: game.shot().count(GOLD, MUSIC_NOTE) < 30)
+        X.check(game.shot().count(GOLD, UNSAVED_NOTE) > 200, "the note went with M's")
+        X.wait_until("the note gone by itself", lambda: game.shot().count(GOLD, UNSAVED_NOTE) < 30, 8)
+        game.key("Escape")
+        wait("the menu", lambda: game.shot().count(X.YELLOW, X.EXIT_CAPTION) > 30)
+        game.key("m", "m")  # on again, as the file says, then off: not kept a second time
+        wait("the second line on stderr", lambda: game.stderr().count(unkept) == 2)
+        for _ in range(10):
+            X.check(game.shot().count(GOLD, (0, 380, 640, 100)) < 30, "the note shows a second time")
+            time.sleep(0.05)
+
+
 if __name__ == "__main__":
-    sys.exit(X.run([a_paused_match_replays_exactly, the_pause_key_and_another_window_pause, notes_show_and_go],
-                   deadline=100))
+    sys.exit(X.run([a_paused_match_replays_exactly, the_pause_key_and_another_window_pause, notes_show_and_go,
+                    a_setting_not_kept_is_said_once], deadline=130))

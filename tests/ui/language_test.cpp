@@ -82,6 +82,9 @@ std::vector<std::string> NoteTexts() {
   shown();
   gameForm.ShowSettingsProblems({"1", "2", "3", "4"});
   shown();
+  gameForm.ShowSettingsNotKept({"1"});
+  for (const platform::Label* label : gameForm.UnsavedNoteLabels)
+    if (label->Visible && label->Caption() != "1") texts.push_back(label->Caption());
   return texts;
 }
 
@@ -122,8 +125,9 @@ TEST_F(Language, EveryWindowSpeaksEnglish) {
                                           "All drawn and composed for this game",
                                           "OK"};
   EXPECT_EQ(texts, expected);
-  EXPECT_EQ(NoteTexts(), (std::vector<std::string>{"PAUSE", "P or a click to go on", "MUSIC ON", "MUSIC OFF",
-                                                   "Problems in the settings file:", "and more"}));
+  EXPECT_EQ(NoteTexts(),
+            (std::vector<std::string>{"PAUSE", "P or a click to go on", "MUSIC ON", "MUSIC OFF",
+                                      "Problems in the settings file:", "and more", "The settings were not saved:"}));
   // The about box's lines take the size of their text: in English too they stay inside its frame.
   ui::FormAbout about;
   for (const platform::Label* label : {about.Label1, about.Label2, about.Label3, about.Label4, about.Label5}) {

@@ -159,4 +159,66 @@ TEST_F(PauseAndNotes, SettingsProblemsShowOnTheMenuOnly) {
   EXPECT_FALSE(plaque.Visible);
 }
 
+// On the menu in the corner of the settings' notes, in a match under M's note; beside M's note
+// either way, each for its own time.
+TEST_F(PauseAndNotes, ASettingNotKeptShowsBesideTheMusicNoteForATimeOfItsOwn) {
+  const platform::Shade& music = *form_.NotePlaque;
+  const platform::Shade& unsaved = *form_.UnsavedNotePlaque;
+  const auto shows = [&](const std::vector<std::string>& lines) {
+    for (std::size_t i = 0; i < form_.UnsavedNoteLabels.size(); ++i) {
+      const platform::Label& line = *form_.UnsavedNoteLabels[i];
+      EXPECT_EQ(line.Visible, i < lines.size()) << i;
+      if (i >= lines.size()) continue;
+      EXPECT_EQ(line.Caption(), lines[i]);
+      EXPECT_GE(line.Left, unsaved.Left + 10);  // a long line is cut off inside the plaque and the window
+      EXPECT_LE(line.Left + line.Width, unsaved.Left + unsaved.Width - 10) << i;
+    }
+    EXPECT_TRUE(unsaved.Visible && form_.UnsavedNoteFrame->Visible);
+    EXPECT_GE(unsaved.Left, 8);
+    EXPECT_LE(unsaved.Left + unsaved.Width, 632);
+    EXPECT_FALSE(unsaved.TakesMouse());
+  };
+  const std::vector<std::string> readOnly{"Настройки не сохранены:",
+                                          "settings.ini: cannot be written: Read-only file system"};
+  form_.ShowMusicNote(false);
+  form_.ShowSettingsNotKept({readOnly[1]});
+  shows(readOnly);
+  EXPECT_EQ(unsaved.Left, 8);
+  EXPECT_EQ(unsaved.Top + unsaved.Height, 472);
+  EXPECT_TRUE(music.Visible);
+  EXPECT_EQ(form_.NoteLabels[0]->Caption(), "МУЗЫКА ВЫКЛЮЧЕНА");
+  EXPECT_EQ(Window().SecondNoteTimer.Interval(), 8000);
+  form_.ShowMusicNote(true);  // M again leaves it as it is
+  Window().NoteTimer.Fire();
+  EXPECT_FALSE(music.Visible);
+  EXPECT_TRUE(unsaved.Visible);
+  ASSERT_TRUE(Window().SecondNoteTimer.Running());
+  Window().SecondNoteTimer.Fire();
+  EXPECT_FALSE(unsaved.Visible || form_.UnsavedNoteFrame->Visible || form_.UnsavedNoteLabels[0]->Visible);
+
+  // In the menu's corner, a note takes the place of the one there.
+  form_.ShowSettingsProblems({"settings.ini:1: one"});
+  const std::string longest(300, 'x');
+  form_.ShowSettingsNotKept({longest, "two", "three"});
+  shows({readOnly[0], longest, "и ещё несколько"});
+  EXPECT_FALSE(music.Visible || form_.NoteLabels[0]->Visible);
+  form_.ShowMenuNote({"the other player left"});
+  EXPECT_TRUE(music.Visible);
+  EXPECT_FALSE(unsaved.Visible || form_.UnsavedNoteLabels[0]->Visible);
+
+  form_.ShowSettingsNotKept({readOnly[1]});
+  StartMatch();  // it goes with its screen
+  EXPECT_FALSE(unsaved.Visible || form_.UnsavedNoteLabels[0]->Visible);
+  EXPECT_FALSE(Window().SecondNoteTimer.Running());
+  form_.ShowMusicNote(true);
+  form_.ShowSettingsNotKept({readOnly[1]});  // M or F11 in a match: under M's note, and shorter
+  shows(readOnly);
+  EXPECT_TRUE(music.Visible);
+  EXPECT_EQ(unsaved.Left + unsaved.Width, 612);
+  EXPECT_GT(unsaved.Top, music.Top + music.Height);
+  EXPECT_EQ(Window().SecondNoteTimer.Interval(), 4000);
+  Down(kEscape);
+  EXPECT_FALSE(unsaved.Visible);
+}
+
 }  // namespace
