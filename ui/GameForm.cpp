@@ -199,7 +199,14 @@ void GameForm::Load() {
     services_.Music().SetMusicFile(game::DataFolder + "Menu.mid");
     services_.Music().PlayMusic();
   }
-  form_.SetBackground(LoadPictureFile(game::DataFolder + "menu.jpg"));
+  ShowBackground("menu.jpg");
+}
+
+// The picture shown until now is let go before the next is decoded, so that the two are never held at
+// once: nothing is drawn in between, and a screen's background is the largest thing the game holds.
+void GameForm::ShowBackground(const std::string& name) {
+  form_.SetBackground(nullptr);
+  form_.SetBackground(LoadPictureFile(game::DataFolder + name));
 }
 
 void GameForm::SwitchMusic(const std::string& name) {
@@ -218,7 +225,7 @@ void GameForm::ControlImageClick(game::Int16 index) {
       for (Label* hud : {PlayerOneLiveLabel, PlayerTwoLiveLabel, TimerLabel}) hud->Visible = true;
       HideNote();
       HideUnsavedNote();
-      form_.SetBackground(LoadPictureFile(game::DataFolder + "Fback.jpg"));
+      ShowBackground("Fback.jpg");
       SwitchMusic("Game.mid");
       game::ResetMatch();
       game::InMatch = 1;
@@ -261,7 +268,7 @@ void GameForm::Restart() {
 
 void GameForm::ShowMenuScreen() {
   ShowMenuControls();
-  form_.SetBackground(LoadPictureFile(game::DataFolder + "Menu.jpg"));
+  ShowBackground("Menu.jpg");
   SwitchMusic("Menu.mid");
   game::InMatch = 0;
   game::GameMode = 0;

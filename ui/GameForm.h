@@ -135,6 +135,7 @@ class GameForm : public game::Host {
   void AddMenu();
   void AddHud();
   void AddOverlays();
+  void ShowBackground(const std::string& name);
   void SwitchMusic(const std::string& name);
   void ShowMenuControls();
   std::array<platform::Widget*, 5> PauseWidgets() const;

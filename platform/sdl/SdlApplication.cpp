@@ -6,6 +6,9 @@
 
 #define SDL_MAIN_HANDLED  // the programs have main() of their own
 #include <SDL.h>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 #ifndef _WIN32
 #include <X11/Xlib.h>
 #include <X11/Xproto.h>
@@ -95,6 +98,15 @@ bool IsInvisibleDriver(const char* driver) {
 }  // namespace
 
 SdlApplication::SdlApplication() : impl_(std::make_unique<Impl>()) {
+#ifdef __GLIBC__
+  // The largest blocks the game holds are the pictures of a screen and their decoding, which come
+  // and go with the screens. glibc would raise its threshold for taking a block straight from the
+  // system to the largest such block given back, and the one for handing the heap's free top back
+  // to twice that: after the first background is let go, the next ones would be decoded in the
+  // heap and half a megabyte of it stay in memory, freed but never returned. Its starting value,
+  // fixed, keeps every large block a mapping of its own, returned as soon as it is let go.
+  mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+#endif
   // The window surface must not go through a software-rendered OpenGL texture: painting that way
   // costs several times as much for every frame.
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
