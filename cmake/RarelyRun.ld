@@ -3,8 +3,8 @@
    every session runs (app/CMakeLists.txt adds this to the GNU linker's own script for tamblix).
    The kernel maps a program's code from the page cache 64 KiB or more at a time around each page
    first run, and all of it counts in the program's memory: spread among the rest, these parts had
-   nearly all of the program's code in memory in a session that never used them (0.85 of 0.86 MB;
-   0.72 with them apart).
+   nearly all of the program's code in memory in a session that never used them (0.86 of 0.89 MB;
+   0.60 to 0.68 with them apart).
 
    Each line takes the functions of one file (.text, and .text.unlikely where the compiler put
    their cold paths); the inline and template functions the file shares with others (.text._Z...)
