@@ -289,17 +289,29 @@ class Mp2Reader {
   }
 
  private:
+  // The sound is read from the file a part at a time: the decoder asks for each frame's header
+  // and its body apart, two reads of the file for every 26 ms of sound.
   static ssize_t Read(void* self, void* into, std::size_t bytes) {
     Mp2Reader& reader = *static_cast<Mp2Reader*>(self);
     bytes =
         static_cast<std::size_t>(std::min<std::int64_t>(static_cast<std::int64_t>(bytes), reader.size_ - reader.at_));
     if (bytes == 0) return 0;
-    ssize_t done;
-    do {
-      done = ::pread(reader.fd_, into, bytes, TuneRecording::kHeaderBytes + reader.at_);
-    } while (done < 0 && errno == EINTR);
-    if (done > 0) reader.at_ += done;
-    return done;
+    if (reader.at_ < reader.partAt_ || reader.at_ >= reader.partAt_ + reader.partBytes_) {
+      reader.part_.resize(kPartBytes);
+      const auto wanted = static_cast<std::size_t>(std::min<std::int64_t>(kPartBytes, reader.size_ - reader.at_));
+      ssize_t done;
+      do {
+        done = ::pread(reader.fd_, reader.part_.data(), wanted, TuneRecording::kHeaderBytes + reader.at_);
+      } while (done < 0 && errno == EINTR);
+      if (done <= 0) return done;
+      reader.partAt_ = reader.at_;
+      reader.partBytes_ = done;
+    }
+    const auto count = static_cast<std::size_t>(
+        std::min<std::int64_t>(static_cast<std::int64_t>(bytes), reader.partAt_ + reader.partBytes_ - reader.at_));
+    std::memcpy(into, reader.part_.data() + (reader.at_ - reader.partAt_), count);
+    reader.at_ += static_cast<std::int64_t>(count);
+    return static_cast<ssize_t>(count);
   }
   static off_t Seek(void* self, off_t offset, int whence) {
     Mp2Reader& reader = *static_cast<Mp2Reader*>(self);
@@ -309,10 +321,15 @@ class Mp2Reader {
     return static_cast<off_t>(reader.at_);
   }
 
+  static constexpr std::int64_t kPartBytes = 16384;
+
   mpg123_handle* decoder_ = nullptr;
   int fd_ = -1;
   std::int64_t size_ = 0;
   std::int64_t at_ = 0;
+  std::vector<unsigned char> part_;  // the sound's bytes from partAt_ on, partBytes_ of them
+  std::int64_t partAt_ = 0;
+  std::int64_t partBytes_ = 0;
 };
 
 void Checksum64::Word(std::uint64_t word) {
