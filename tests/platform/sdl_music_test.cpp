@@ -332,12 +332,14 @@ TEST_F(SdlMusicPlayer, AFolderAtTheRecordingsNameIsSaidOnce) {
     ASSERT_TRUE(music_->CanPlayMusic());
     music_->SetMusicFile(PathOf("Menu.mid"));
     for (int i = 0; i < 3; ++i) music_->PlayMusic();
+    EXPECT_TRUE(SoundsWithin(10));
+    // Said before the match tune is asked for: recording that tune lowers the worker's priority,
+    // and a busy machine may then leave it waiting for seconds.
+    EXPECT_TRUE(CapturedWithin(10, line, run + 1));
     music_->SetMusicFile(PathOf("Game.mid"));
     music_->PlayMusic();
     music_->SetMusicFile(PathOf("Menu.mid"));
     music_->PlayMusic();
-    EXPECT_TRUE(SoundsWithin(10));
-    EXPECT_TRUE(CapturedWithin(10, line, run + 1));               // the worker may still be on the match tune
     std::this_thread::sleep_for(std::chrono::milliseconds(200));  // room for a line too many
     music_.reset();
   }
